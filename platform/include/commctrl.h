@@ -737,6 +737,32 @@ typedef struct _TC_KEYDOWN {
 
 EXTERN_C_END
 
+/* The tree view's message macros, as Windows' header has them. */
+#define TreeView_InsertItem(hwnd, lpis) \
+  ((HTREEITEM)SendMessageA((hwnd), TVM_INSERTITEMA, 0, (LPARAM)(LPTVINSERTSTRUCTA)(lpis)))
+#define TreeView_DeleteItem(hwnd, hitem) ((BOOL)SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_DeleteAllItems(hwnd) ((BOOL)SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT))
+#define TreeView_Expand(hwnd, hitem, code) \
+  ((BOOL)SendMessageA((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_GetNextItem(hwnd, hitem, code) \
+  ((HTREEITEM)SendMessageA((hwnd), TVM_GETNEXTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_GetChild(hwnd, hitem) TreeView_GetNextItem(hwnd, hitem, TVGN_CHILD)
+#define TreeView_GetNextSibling(hwnd, hitem) TreeView_GetNextItem(hwnd, hitem, TVGN_NEXT)
+#define TreeView_GetParent(hwnd, hitem) TreeView_GetNextItem(hwnd, hitem, TVGN_PARENT)
+#define TreeView_GetSelection(hwnd) TreeView_GetNextItem(hwnd, NULL, TVGN_CARET)
+#define TreeView_GetRoot(hwnd) TreeView_GetNextItem(hwnd, NULL, TVGN_ROOT)
+#define TreeView_Select(hwnd, hitem, code) \
+  ((BOOL)SendMessageA((hwnd), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_SelectItem(hwnd, hitem) TreeView_Select(hwnd, hitem, TVGN_CARET)
+#define TreeView_EnsureVisible(hwnd, hitem) \
+  ((BOOL)SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_GetItem(hwnd, pitem) ((BOOL)SendMessageA((hwnd), TVM_GETITEMA, 0, (LPARAM)(TV_ITEMA*)(pitem)))
+#define TreeView_HitTest(hwnd, lpht) \
+  ((HTREEITEM)SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTV_HITTESTINFO)(lpht)))
+#define TreeView_SetImageList(hwnd, himl, iImage) \
+  ((HIMAGELIST)SendMessageA((hwnd), TVM_SETIMAGELIST, (WPARAM)(iImage), (LPARAM)(HIMAGELIST)(himl)))
+#define TreeView_GetCount(hwnd) ((UINT)SendMessageA((hwnd), TVM_GETCOUNT, 0, 0))
+
 #ifdef __cplusplus
 static_assert(sizeof(NMHDR) == 12 && sizeof(INITCOMMONCONTROLSEX) == 8, "NMHDR");
 static_assert(sizeof(TV_ITEMA) == 40 && sizeof(TV_INSERTSTRUCTA) == 48, "TV_ITEMA");

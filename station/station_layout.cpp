@@ -9,6 +9,7 @@
 #include <adapter_tour.h>
 #include <host/adapter.h>
 #include <host/gdi.h>
+#include <host/shell.h>
 #include <host/station.h>
 #include <tour.h>
 #include <windows.h>
@@ -78,7 +79,14 @@ constexpr ShippedModule kShippedModules[] = {
     {"DESK.CPL", "C:\\WINDOWS\\SYSTEM"},
     {"CLRCPL.DLL", "C:\\WINDOWS\\SYSTEM"},
     {"M_COLOR.DLL", "C:\\WINDOWS\\SYSTEM"},
+    {"OVXMON.DLL", "C:\\WINDOWS\\SYSTEM"},
+    {"M_MON.DLL", "C:\\WINDOWS\\SYSTEM"},
+    {"OVXCTRL.DLL", "C:\\WINDOWS\\SYSTEM"},
 };
+constexpr const char* kMonitorPageServer = "C:\\WINDOWS\\SYSTEM\\OVXMON.DLL";
+constexpr const char* kMonitorPageClass = "{6A47A581-28AC-11CF-B09F-0020AFE66457}";
+constexpr const char* kDisplayHandlersKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Controls Folder\\Display\\shellex\\PropertySheetHandlers";
 constexpr const char* kColourPageServer = "C:\\WINDOWS\\SYSTEM\\CLRCPL.DLL";
 constexpr const char* kBackgroundPicture = "C:\\WINDOWS\\ovxbkgnd.bmp";
 
@@ -103,6 +111,27 @@ bool RegisterColourPage() {
   FreeLibrary(server);
   if (FAILED(result)) std::fprintf(stderr, "ovx: CLRCPL.DLL did not register (0x%08lx)\n", result);
   return SUCCEEDED(result);
+}
+
+bool SetKeyText(HKEY root, const std::string& path, const char* name, const std::string& text) {
+  HKEY key;
+  DWORD disposition;
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS)
+    return false;
+  bool written = SetText(key, name, text);
+  RegCloseKey(key);
+  return written;
+}
+
+// OVXMON has no registration exports: its installer enters the class and the Display control panel's handler.
+bool RegisterMonitorPage() {
+  std::string classKey = std::string("CLSID\\") + kMonitorPageClass;
+  return SetKeyText(HKEY_CLASSES_ROOT, classKey, nullptr, "OVX Monitor Page") &&
+         SetKeyText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", nullptr, kMonitorPageServer) &&
+         SetKeyText(HKEY_CLASSES_ROOT, classKey + "\\InProcServer32", "ThreadingModel", "Apartment") &&
+         SetKeyText(HKEY_LOCAL_MACHINE, std::string(kDisplayHandlersKey) + "\\OVX Monitor Page", nullptr,
+                    kMonitorPageClass);
 }
 
 // The shipped background picture, unless the station already has one (a user's own is kept).
@@ -174,9 +203,12 @@ bool BootDefaultStation(const std::string& root) {
   config.realClock = true;
   if (!std::getenv("OVX_MODULE_DIR")) config.moduleDir = OVX_BUILD_MODULE_DIR;
   host::BootStation(config);
-  return CreateFolders() && WriteInstalledRegistry() &&
-         InstallShippedMonitorDatabase(std::string(OVX_DATA_DIR) + "/OVX.MON", kMonitorFolder) &&
-         InstallShippedModules() && RegisterColourPage() && InstallBackgroundPicture();
+  bool laidOut = CreateFolders() && WriteInstalledRegistry() &&
+                 InstallShippedMonitorDatabase(std::string(OVX_DATA_DIR) + "/OVX.MON", kMonitorFolder) &&
+                 InstallShippedModules() && RegisterColourPage() && RegisterMonitorPage() && InstallBackgroundPicture();
+  // A workstation has its desktop and task bar before anyone opens a program.
+  if (laidOut) host::shell::StartShell();
+  return laidOut;
 }
 
 int InitStationCommand(const std::string& root, const std::string& adapter) {

@@ -1,7 +1,10 @@
 // Adapter files and named presets: which adapter a station has.
 #include <host/station.h>
 
+#include <windows.h>
+
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +192,37 @@ std::string StationConfigPath() {
   return (std::filesystem::path(CurrentStationConfig().root) / "adapter.ini").string();
 }
 
+namespace {
+
+bool SetRegistryText(HKEY root, const char* path, const char* name, const char* text) {
+  HKEY key;
+  DWORD disposition;
+  if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
+    return false;
+  bool written = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                static_cast<DWORD>(std::strlen(text))) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
+}
+
+// What Windows 95 records for a plug-and-play monitor it detected through DDC: the device key the driver names
+// and the monitor class key its "Driver" value points to.
+bool WritePlugAndPlayMonitorKeys(const std::string& deviceKey) {
+  const char* device = deviceKey.c_str();
+  const char kClassKey[] = "System\\CurrentControlSet\\Services\\Class\\MONITOR\\0001";
+  return SetRegistryText(HKEY_LOCAL_MACHINE, device, "Class", "Monitor") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, device, "DeviceDesc", "Orvane OVX 1788 Plug and Play Monitor") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, device, "HardwareID", "Monitor\\ORV0417,*PNP09FF") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, device, "Mfg", "Orvane") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, device, "Driver", "MONITOR\\0001") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, kClassKey, "DriverDesc", "Orvane OVX 1788 Plug and Play Monitor") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, kClassKey, "MaxResolution", "1600,1200") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, kClassKey, "ProviderName", "Orvane") &&
+         SetRegistryText(HKEY_LOCAL_MACHINE, kClassKey, "DPMS", "1");
+}
+
+}  // namespace
+
 bool UseConfig(const std::string& presetOrFile, std::string* error) {
   Config config;
   std::error_code missing;
@@ -207,6 +241,11 @@ bool UseConfig(const std::string& presetOrFile, std::string* error) {
   if (!Configure(config, error)) return false;
   if (!WriteConfigFile(StationConfigPath(), config)) {
     if (error) *error = "cannot write " + StationConfigPath();
+    return false;
+  }
+  // The preset stands for a monitor Windows found by itself: its keys are in the registry too.
+  if (presetOrFile == "pnp-monitor" && !WritePlugAndPlayMonitorKeys(config.monitorDeviceKey)) {
+    if (error) *error = "cannot write the monitor's registry keys";
     return false;
   }
   return true;

@@ -14,14 +14,6 @@
 #include "m_mon_ids.h"
 #include "ovxmon.h"
 
-const CLSID CLSID_OvxMonitorPage = {0x6A47A581, 0x28AC, 0x11CF, {0xB0, 0x9F, 0x00, 0x20, 0xAF, 0xE6, 0x64, 0x57}};
-
-LONG g_cLiveObjects;
-HINSTANCE g_hModule;
-HMODULE g_hResourceModule;
-features::FeatureLibrary g_featureLibrary;
-DWORD g_dwPerModeDepth;
-
 namespace {
 
 typedef HRESULT (*CREATE_INSTANCE_FN)(IUnknown* pUnkOuter, REFIID riid, void** ppv);

@@ -1,0 +1,356 @@
+// The Monitor page as a person meets it: registered as its installer does, opened in the Display control panel
+// ("control.exe desk.cpl"), its tab clicked, the tree and the buttons used with the mouse.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <host/adapter.h>
+#include <host/station.h>
+#include <host/user.h>
+#include <host_testing/station_fixture.h>
+#include <host_testing/tab_titles.h>
+#include <prsht.h>
+
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "m_mon_ids.h"
+#include "mode_file/mode_file.h"
+#include "monitor_db/monitor_db.h"
+#include "monitor_page.h"
+
+namespace {
+
+constexpr char kSheetTitle[] = "Display Properties";
+constexpr char kMonitorTab[] = "Monitor";
+constexpr char kFolder[] = "C:\\MON";
+constexpr char kDeskforgeKey[] = "SOFTWARE\\Orvane\\Deskforge";
+constexpr char kHandlersKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Controls Folder\\Display\\shellex\\PropertySheetHandlers";
+constexpr char kClassText[] = "{6A47A581-28AC-11CF-B09F-0020AFE66457}";
+
+using Step = std::function<void(HWND sheet)>;
+
+void SetText(HKEY root, const std::string& path, const char* name, const std::string& text) {
+  HKEY key;
+  DWORD disposition;
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+  RegCloseKey(key);
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string TextOf(HWND hwnd) {
+  char text[256] = "";
+  GetWindowTextA(hwnd, text, sizeof(text));
+  return text;
+}
+
+std::string ItemText(HWND tree, HTREEITEM item) {
+  char text[256] = "";
+  TVITEMA tv = {};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = text;
+  tv.cchTextMax = sizeof(text);
+  TreeView_GetItem(tree, &tv);
+  return text;
+}
+
+HWND CurrentPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+HWND PageTree(HWND sheet) { return GetDlgItem(CurrentPage(sheet), IDC_MONITOR_TREE); }
+
+class MonitorPageInControlPanel : public host::testing::StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    for (auto [file, folder] : {std::pair{"CONTROL.EXE", "C:\\WINDOWS"}, {"DESK.CPL", "C:\\WINDOWS\\SYSTEM"},
+                                {"OVXMON.DLL", "C:\\WINDOWS\\SYSTEM"}, {"M_MON.DLL", "C:\\WINDOWS\\SYSTEM"},
+                                {"OVXCTRL.DLL", "C:\\WINDOWS\\SYSTEM"}})
+      ASSERT_TRUE(host::InstallModule(file, folder)) << file;
+    // As the installer enters the server.
+    SetText(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClassText + "\\InProcServer32", nullptr,
+            "C:\\WINDOWS\\SYSTEM\\OVXMON.DLL");
+    SetText(HKEY_LOCAL_MACHINE, std::string(kHandlersKey) + "\\OVX Monitor Page", nullptr, kClassText);
+    ASSERT_TRUE(CreateDirectoryA(kFolder, nullptr));
+    SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFpath", kFolder);
+    resources_ = LoadLibraryA("M_MON.DLL");
+  }
+  void TearDown() override {
+    FreeLibrary(resources_);
+    monitor_db::FreeMonitorTree(&database_);
+    StationTest::TearDown();
+  }
+
+  std::string ModuleString(UINT id) {
+    char text[256] = "";
+    LoadStringA(resources_, id, text, sizeof(text));
+    return text;
+  }
+
+  // The shipped database in the monitor folder, read here too (pruned as the page prunes it) for comparison.
+  void InstallShippedDatabase(DWORD maxPixelClockMHz = 220) {
+    std::string text = ReadHostFile(std::string(OVX_DATA_DIR) + "/OVX.MON");
+    WriteStationFile("C:\\MON\\OVX.MON", text);
+    ASSERT_TRUE(monitor_db::ReadMonitorText("C:\\MON\\OVX.MON", &database_));
+    monitor_db::PruneByPixelClock(&database_, maxPixelClockMHz);
+    ASSERT_NE(database_, nullptr);
+  }
+
+  // OVX.INF naming `model` for the active board, and the database view chosen.
+  void ApplyModelAsFile(monitor_db::MonitorModel* model) {
+    model->displayHandle = 0x7777;
+    mode_file::BoardEntryList entries;
+    ASSERT_TRUE(mode_file::WriteModelToModeFile(&entries, "C:\\MON\\OVX.INF", database_, 0x7777));
+    model->displayHandle = 0;
+    SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "1");
+  }
+
+  // Opens the control panel, clicks the Monitor tab, then runs each step the next time the control panel's
+  // thread waits. The last step closes the sheet.
+  static void RunMonitorPage(const std::vector<Step>& steps) {
+    std::vector<Step> all{ClickMonitorTab};
+    all.insert(all.end(), steps.begin(), steps.end());
+    for (size_t i = 0; i < all.size(); ++i)
+      host::user::Script("monitor page step " + std::to_string(i + 1), [step = all[i]] {
+        HWND sheet = FindWindowA(nullptr, kSheetTitle);
+        ASSERT_NE(sheet, nullptr);
+        step(sheet);
+      });
+    DWORD process = host::StartProgram("control.exe desk.cpl");
+    ASSERT_NE(process, 0u);
+    EXPECT_NE(host::WaitForProgram(process, 60000), static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(host::user::PendingScriptSteps(), 0u);
+  }
+
+  static void ClickMonitorTab(HWND sheet) {
+    HWND tab = PropSheet_GetTabControl(sheet);
+    std::vector<std::string> titles = host::testing::TabTitles(tab);
+    for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+      if (titles[i] != kMonitorTab) continue;
+      RECT item;
+      TabCtrl_GetItemRect(tab, i, &item);
+      POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+      ClientToScreen(tab, &centre);
+      host::user::Click(centre.x, centre.y);
+      return;
+    }
+    ADD_FAILURE() << "no Monitor tab";
+  }
+
+  static void ClickControl(HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    host::user::Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  }
+
+  // Clicks the item's label, as a person selects it.
+  static void ClickItem(HWND tree, HTREEITEM item) {
+    TreeView_EnsureVisible(tree, item);
+    RECT rect;
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    ASSERT_TRUE(SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(tree, &centre);
+    host::user::Click(centre.x, centre.y);
+  }
+
+  // "manufacturer label/model" for every model item under the root.
+  static std::vector<std::string> TreeModels(HWND tree) {
+    std::vector<std::string> models;
+    HTREEITEM root = TreeView_GetRoot(tree);
+    for (HTREEITEM m = TreeView_GetChild(tree, root); m; m = TreeView_GetNextSibling(tree, m))
+      for (HTREEITEM model = TreeView_GetChild(tree, m); model; model = TreeView_GetNextSibling(tree, model))
+        models.push_back(ItemText(tree, m) + "/" + ItemText(tree, model));
+    return models;
+  }
+
+  std::vector<std::string> ExpectedModels() {
+    std::vector<std::string> models;
+    for (auto* m = database_; m; m = m->next) {
+      std::string label = m->name;
+      if (label == monitor_db::kUserDefinedManufacturer) label = ModuleString(IDS_USER_DEFINED_LABEL);
+      if (label == monitor_db::kStandardManufacturer) label = ModuleString(IDS_STANDARD_TYPES_LABEL);
+      for (auto* model = m->models; model; model = model->next) models.push_back(label + "/" + model->name);
+    }
+    return models;
+  }
+
+  HTREEITEM FindModelItem(HWND tree, const std::string& modelName) {
+    HTREEITEM root = TreeView_GetRoot(tree);
+    for (HTREEITEM m = TreeView_GetChild(tree, root); m; m = TreeView_GetNextSibling(tree, m))
+      for (HTREEITEM model = TreeView_GetChild(tree, m); model; model = TreeView_GetNextSibling(tree, model))
+        if (ItemText(tree, model) == modelName) return model;
+    return nullptr;
+  }
+
+  static std::vector<std::string> RefreshTexts(HWND page) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 6; ++i) texts.push_back(TextOf(GetDlgItem(page, IDC_REFRESH_VALUE_FIRST + i)));
+    return texts;
+  }
+
+  static std::vector<std::string> ExpectedRefreshTexts(const monitor_db::MonitorModel* model) {
+    std::vector<std::string> texts;
+    for (int width : {640, 800, 1024, 1152, 1280, 1600}) {
+      DWORD refresh = HighestRefreshAtWidth(model, width);
+      texts.push_back(refresh ? std::to_string(LOWORD(refresh)) + ((refresh & 0x10000) ? "I" : "") + " Hz" : "");
+    }
+    return texts;
+  }
+
+  HMODULE resources_ = nullptr;
+  monitor_db::MonitorManufacturer* database_ = nullptr;
+};
+
+TEST_F(MonitorPageInControlPanel, WindowsMonitorViewWhenNothingWasApplied) {
+  bool windowsChecked = false, treeEnabled = true;
+  std::string description;
+  RunMonitorPage({[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    ASSERT_NE(page, nullptr);
+    windowsChecked = IsDlgButtonChecked(page, IDC_WINDOWS_MONITOR) == BST_CHECKED;
+    treeEnabled = IsWindowEnabled(GetDlgItem(page, IDC_MONITOR_TREE));
+    description = TextOf(GetDlgItem(page, IDC_WINDOWS_DESCRIPTION));
+    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+  }});
+  EXPECT_TRUE(windowsChecked);
+  EXPECT_FALSE(treeEnabled);
+  EXPECT_EQ(description, ModuleString(IDS_NO_WINDOWS_MONITOR));
+}
+
+TEST_F(MonitorPageInControlPanel, DatabaseViewListsTheModelsTheBoardCanShowAndSelectsTheAppliedOne) {
+  host::adapter::Config config = host::adapter::CurrentConfig();
+  config.boards[0].maxPixelClockMHz = 110;  // some shipped models need more
+  ASSERT_TRUE(host::adapter::Configure(config));
+  monitor_db::MonitorManufacturer* everything = nullptr;
+  std::string text = ReadHostFile(std::string(OVX_DATA_DIR) + "/OVX.MON");
+  InstallShippedDatabase(110);
+  ASSERT_TRUE(monitor_db::ReadMonitorText("C:\\MON\\OVX.MON", &everything));
+  int all = 0, kept = 0;
+  for (auto* m = everything; m; m = m->next) all += monitor_db::CountModels(m);
+  for (auto* m = database_; m; m = m->next) kept += monitor_db::CountModels(m);
+  monitor_db::FreeMonitorTree(&everything);
+  ASSERT_LT(kept, all) << "the board's limit drops models";
+  monitor_db::MonitorModel* applied = database_->models;
+  ApplyModelAsFile(applied);
+
+  bool databaseChecked = false;
+  std::vector<std::string> models, refresh;
+  std::string selected;
+  RunMonitorPage({[&](HWND sheet) {
+    HWND page = CurrentPage(sheet);
+    ASSERT_NE(page, nullptr);
+    databaseChecked = IsDlgButtonChecked(page, IDC_MONITOR_DATABASE) == BST_CHECKED;
+    HWND tree = PageTree(sheet);
+    models = TreeModels(tree);
+    selected = ItemText(tree, TreeView_GetSelection(tree));
+    refresh = RefreshTexts(page);
+    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+  }});
+  EXPECT_TRUE(databaseChecked);
+  EXPECT_EQ(models, ExpectedModels());
+  EXPECT_EQ(selected, applied->name);
+  EXPECT_EQ(refresh, ExpectedRefreshTexts(applied));
+}
+
+TEST_F(MonitorPageInControlPanel, ChoosingAModelShowsItsRefreshTableAndLightsApply) {
+  InstallShippedDatabase();
+  ApplyModelAsFile(database_->models);
+  monitor_db::MonitorModel* chosen = database_->next ? database_->next->models : database_->models->next;
+  ASSERT_NE(chosen, nullptr);
+  std::vector<std::string> refresh;
+  bool applyLit = false;
+  RunMonitorPage({[&](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), chosen->name)); },
+                  [&](HWND sheet) {
+                    refresh = RefreshTexts(CurrentPage(sheet));
+                    applyLit = IsWindowEnabled(GetDlgItem(sheet, 0x3021));
+                    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+                  }});
+  EXPECT_EQ(refresh, ExpectedRefreshTexts(chosen));
+  EXPECT_TRUE(applyLit);
+}
+
+TEST_F(MonitorPageInControlPanel, TheCacheIsMadeOnFirstUseAndReadTheSecondTime) {
+  InstallShippedDatabase();
+  ApplyModelAsFile(database_->models);
+  std::string cachePath = host::HostPath("C:\\MON\\OVX.BIN");
+  ASSERT_TRUE(ReadHostFile(cachePath).empty());
+  auto closeSheet = [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); };
+  RunMonitorPage({closeSheet});
+  std::string first = ReadHostFile(cachePath);
+  ASSERT_FALSE(first.empty()) << "OVX.BIN written after the build from OVX.MON";
+  FILETIME written;
+  HANDLE file = CreateFileA("C:\\MON\\OVX.BIN", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  GetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+
+  Sleep(20);
+  RunMonitorPage({closeSheet});
+  FILETIME again;
+  file = CreateFileA("C:\\MON\\OVX.BIN", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  GetFileTime(file, nullptr, nullptr, &again);
+  CloseHandle(file);
+  EXPECT_EQ(CompareFileTime(&written, &again), 0) << "the second opening read the cache, nothing was rebuilt";
+  EXPECT_EQ(ReadHostFile(cachePath), first);
+}
+
+TEST_F(MonitorPageInControlPanel, DeletingAUserModelChangesTheTextAndTheCacheTogether) {
+  InstallShippedDatabase();
+  // A user-defined model beside the applied one.
+  monitor_db::MonitorModel* copy = nullptr;
+  ASSERT_TRUE(monitor_db::AddUserModel(&database_, database_->models, 0, &copy));
+  auto* user = monitor_db::FindManufacturerOf(copy, database_);
+  ASSERT_TRUE(monitor_db::WriteUserModel(user, copy, "C:\\MON\\OVX.MON"));
+  ApplyModelAsFile(database_->models);
+  std::string textBefore = ReadStationFile("C:\\MON\\OVX.MON");
+
+  bool deleteEnabled = false;
+  std::vector<std::string> modelsAfter;
+  RunMonitorPage({[&](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), copy->name)); },
+                  [&](HWND sheet) {
+                    HWND button = GetDlgItem(CurrentPage(sheet), IDC_DELETE_MODEL);
+                    deleteEnabled = IsWindowEnabled(button);
+                    ClickControl(button);
+                  },
+                  [&](HWND sheet) {
+                    modelsAfter = TreeModels(PageTree(sheet));
+                    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+                  }});
+  EXPECT_TRUE(deleteEnabled);
+  std::string textAfter = ReadStationFile("C:\\MON\\OVX.MON");
+  EXPECT_NE(textAfter, textBefore);
+  EXPECT_EQ(textAfter.find(std::string("[User-Defined.") + copy->name + "]"), std::string::npos);
+
+  monitor_db::MonitorManufacturer* cached = nullptr;
+  ASSERT_TRUE(monitor_db::ReadMonitorCache(&cached, "C:\\MON\\OVX.BIN"));
+  EXPECT_EQ(monitor_db::FindManufacturerOf(nullptr, cached), nullptr);
+  for (auto* m = cached; m; m = m->next) EXPECT_STRNE(m->name, monitor_db::kUserDefinedManufacturer);
+  monitor_db::FreeMonitorTree(&cached);
+  for (const std::string& model : modelsAfter) EXPECT_EQ(model.find(copy->name), std::string::npos) << model;
+}
+
+TEST_F(MonitorPageInControlPanel, TheAppliedUserModelCannotBeDeleted) {
+  InstallShippedDatabase();
+  monitor_db::MonitorModel* copy = nullptr;
+  ASSERT_TRUE(monitor_db::AddUserModel(&database_, database_->models, 0, &copy));
+  ASSERT_TRUE(monitor_db::WriteUserModel(monitor_db::FindManufacturerOf(copy, database_), copy, "C:\\MON\\OVX.MON"));
+  ApplyModelAsFile(copy);
+  bool deleteEnabled = true;
+  RunMonitorPage({[&](HWND sheet) {
+    deleteEnabled = IsWindowEnabled(GetDlgItem(CurrentPage(sheet), IDC_DELETE_MODEL));
+    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+  }});
+  EXPECT_FALSE(deleteEnabled);
+}
+
+}  // namespace

@@ -129,12 +129,18 @@ BOOL WaitUntilGone(HWND hwnd) {
   return FALSE;
 }
 
-// A click as the assistant gives it: a press and a release posted at (10, 10) of the control.
-void PostClick(HWND hwndDlg, int controlId) {
-  HWND hwndControl = GetDlgItem(hwndDlg, controlId);
-  if (!hwndControl) return;
+// A click as the assistant gives it: a press and a release posted at (10, 10) of the control. A dialog another
+// thread just made may not have its controls yet, so the control is waited for.
+BOOL PostClick(HWND hwndDlg, int controlId) {
+  HWND hwndControl = NULL;
+  for (int i = 0; i < kFindTries && !hwndControl && IsWindow(hwndDlg); ++i) {
+    hwndControl = GetDlgItem(hwndDlg, controlId);
+    if (!hwndControl) Sleep(kPollMilliseconds);
+  }
+  if (!hwndControl) return FALSE;
   PostMessageA(hwndControl, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   PostMessageA(hwndControl, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  return TRUE;
 }
 
 // Walks from the Settings page through the display-type dialog to the device list, waits for the user, and
@@ -146,13 +152,14 @@ void WalkToMonitorType(HWND hwndSettings) {
   LoadModuleString(IDS_SELECT_DEVICE_TITLE, selectDeviceTitle, sizeof(selectDeviceTitle));
 
   char className[32] = "";
+  for (int i = 0; i < kFindTries && !GetDlgItem(hwndSettings, IDC_DESK_CHANGE_DISPLAY_TYPE); ++i) Sleep(kPollMilliseconds);
   GetClassNameA(GetDlgItem(hwndSettings, IDC_DESK_DISPLAY_TYPE_NAME), className, sizeof(className));
   if (lstrcmpiA(className, "Button") == 0) return;
 
-  PostClick(hwndSettings, IDC_DESK_CHANGE_DISPLAY_TYPE);
+  if (!PostClick(hwndSettings, IDC_DESK_CHANGE_DISPLAY_TYPE)) return;
   HWND hwndDisplayType = WaitForTopLevelTitled(displayTypeTitle);
   if (!hwndDisplayType) return;
-  PostClick(hwndDisplayType, IDC_DESK_CHANGE_MONITOR);
+  if (!PostClick(hwndDisplayType, IDC_DESK_CHANGE_MONITOR)) return;
   HWND hwndSelectDevice = WaitForTopLevelTitled(selectDeviceTitle);
   if (!hwndSelectDevice || !WaitUntilGone(hwndSelectDevice)) return;
   PostClick(hwndDisplayType, IDOK);

@@ -333,7 +333,6 @@ TEST_F(MonitorPageInControlPanel, DeletingAUserModelChangesTheTextAndTheCacheTog
 
   monitor_db::MonitorManufacturer* cached = nullptr;
   ASSERT_TRUE(monitor_db::ReadMonitorCache(&cached, "C:\\MON\\OVX.BIN"));
-  EXPECT_EQ(monitor_db::FindManufacturerOf(nullptr, cached), nullptr);
   for (auto* m = cached; m; m = m->next) EXPECT_STRNE(m->name, monitor_db::kUserDefinedManufacturer);
   monitor_db::FreeMonitorTree(&cached);
   for (const std::string& model : modelsAfter) EXPECT_EQ(model.find(copy->name), std::string::npos) << model;

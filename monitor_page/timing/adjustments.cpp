@@ -79,7 +79,7 @@ bool VerticalClockAllowed(const TimingBlock& timing, LONGLONG totalChange, DWORD
   return totalChange > 0 ? clock < static_cast<double>(maxMHz) : clock > kMinSizeClockMHz;
 }
 
-// PIXEL_CLK = trunc(X * HT'), X taken before the change.
+// pixelClock = trunc(X * HT'), X taken before the change.
 void ResizeHorizontal(TimingBlock& timing, LONG porchChange) {
   const float x = LineRateX(timing);
   timing.hFrontPorch += porchChange;
@@ -88,7 +88,7 @@ void ResizeHorizontal(TimingBlock& timing, LONG porchChange) {
   timing.pixelClock = TruncToLong(kiloHertz);
 }
 
-// PIXEL_CLK = round(Y * VT' * HT * 0.001), Y taken before the change.
+// pixelClock = round(Y * VT' * HT * 0.001), Y taken before the change.
 void ResizeVertical(TimingBlock& timing, LONG porchChange) {
   const float y = RefreshY(timing);
   timing.vFrontPorch += porchChange;

@@ -3,19 +3,16 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+
+#include "little_endian.h"
+
 namespace driver {
 namespace {
 
-// Buffers are built and read word by word, little-endian, as the driver lays them out.
-void PutWord(BYTE* bytes, int offset, DWORD value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<BYTE>(value >> (8 * i));
-}
+// Buffers are built and read field by field, little-endian, as the driver lays them out.
 
-DWORD GetWord(const BYTE* bytes, int offset) {
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<DWORD>(bytes[offset + 3]) << 24;
-}
-
-// An input of the code followed by up to eight parameter words.
+// An input: the code, then up to eight parameter words or one timing block.
 struct Input {
   BYTE bytes[64];
   int size;
@@ -23,11 +20,14 @@ struct Input {
 
 Input MakeInput(DWORD code, const DWORD* params = nullptr, int count = 0) {
   Input input{};
-  PutWord(input.bytes, 0, code);
-  for (int i = 0; i < count; ++i) PutWord(input.bytes, 4 + 4 * i, params[i]);
-  input.size = 4 + 4 * count;
+  LittleEndianWriter out(input.bytes, sizeof(input.bytes));
+  out.Word32(code);
+  for (int i = 0; i < count; ++i) out.Word32(params[i]);
+  input.size = static_cast<int>(out.size());
   return input;
 }
+
+DWORD FirstWord(const BYTE (&out)[4]) { return LittleEndianReader(out, sizeof(out)).Word32(); }
 
 class DesktopDC {
  public:
@@ -53,7 +53,7 @@ int EscapeOn(HDC dc, const void* input, int inputSize, void* output, int outputS
 int QueryEscapeSupportOn(HDC dc) {
   if (!dc) return 0;
   BYTE query[4];
-  PutWord(query, 0, kEscape);
+  LittleEndianWriter(query, sizeof(query)).Word32(kEscape);
   return ExtEscape(dc, QUERYESCSUPPORT, sizeof(query), reinterpret_cast<LPCSTR>(query), 0, nullptr);
 }
 
@@ -65,7 +65,7 @@ void Report(bool* answered, int result) {
 DWORD AskWord(const Input& input, bool* answered) {
   BYTE out[4];
   Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
-  return GetWord(out, 0);
+  return FirstWord(out);
 }
 
 // A request whose answer callers do not read (still given its tabled room).
@@ -74,23 +74,15 @@ void Send(const Input& input, int outputSize, bool* answered) {
   Report(answered, Request(input.bytes, input.size, outputSize ? out : nullptr, outputSize));
 }
 
-TimingBlock DecodeTiming(const BYTE* bytes) {
-  LONG words[15];
-  for (int i = 0; i < 15; ++i) words[i] = static_cast<LONG>(GetWord(bytes, 4 * i));
-  return TimingBlock{words[0], words[1], words[2],  words[3],  words[4],  words[5],  words[6], words[7],
-                     words[8], words[9], words[10], words[11], words[12], words[13], words[14]};
-}
-
-void EncodeTiming(const TimingBlock& t, BYTE* bytes) {
-  const LONG words[15] = {t.pixelClock, t.hDisp,          t.hFrontPorch,     t.hSync,         t.hBackPorch,
-                          t.hOverscan,  t.vDisp,          t.vFrontPorch,     t.vSync,         t.vBackPorch,
-                          t.vOverscan,  t.overscanEnable, t.interlaceEnable, t.hSyncPolarity, t.vSyncPolarity};
-  for (int i = 0; i < 15; ++i) PutWord(bytes, 4 * i, static_cast<DWORD>(words[i]));
+// A request answered by one timing block.
+TimingBlock AskTiming(const Input& input, bool* answered) {
+  BYTE out[kTimingBlockBytes];
+  Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
+  LittleEndianReader in(out, sizeof(out));
+  return ReadTimingBlock(in);
 }
 
 }  // namespace
-
-bool operator==(const TimingBlock& a, const TimingBlock& b) { return memcmp(&a, &b, sizeof(TimingBlock)) == 0; }
 
 int QueryEscapeSupport() {
   DesktopDC dc;
@@ -113,7 +105,7 @@ DriverGate CheckDriverGate() {
   BYTE out[4];
   Input version = MakeInput(kVersion);
   EscapeOn(dc.get(), version.bytes, version.size, out, sizeof(out));
-  gate.version = GetWord(out, 0);
+  gate.version = FirstWord(out);
   if (!VersionPasses(gate.version)) {
     gate.result = GateResult::TooOld;
     return gate;
@@ -122,7 +114,7 @@ DriverGate CheckDriverGate() {
   if (VersionAsksDepth(gate.version)) {
     Input depth = MakeInput(kOnTheFlyDepth);
     EscapeOn(dc.get(), depth.bytes, depth.size, out, sizeof(out));
-    gate.onTheFlyDepth = GetWord(out, 0) != 0;
+    gate.onTheFlyDepth = FirstWord(out) != 0;
   }
   return gate;
 }
@@ -135,9 +127,11 @@ DisplayState ReadDisplayState(bool* answered) {
   BYTE out[36];
   Input input = MakeInput(kDisplayState);
   Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
-  LONG w[9];
-  for (int i = 0; i < 9; ++i) w[i] = static_cast<LONG>(GetWord(out, 4 * i));
-  DisplayState state{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]};
+  LittleEndianReader in(out, sizeof(out));
+  DisplayState state{};
+  for (LONG* field : {&state.displayWidth, &state.displayHeight, &state.desktopWidth, &state.desktopHeight,
+                      &state.bitsPerPixel, &state.offscreenUsage, &state.zoom, &state.unused, &state.fontDpi})
+    *field = in.Long32();
   if (state.zoom == 0) state.zoom = 1;  // every caller divides by it
   return state;
 }
@@ -146,7 +140,11 @@ VisibleOrigin ReadVisibleOrigin(bool* answered) {
   BYTE out[8];
   Input input = MakeInput(kVisibleOrigin);
   Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
-  return VisibleOrigin{static_cast<LONG>(GetWord(out, 0)), static_cast<LONG>(GetWord(out, 4))};
+  LittleEndianReader in(out, sizeof(out));
+  VisibleOrigin origin{};
+  origin.x = in.Long32();
+  origin.y = in.Long32();
+  return origin;
 }
 
 bool CanSetMode(const ModeQuery& m, bool* answered) {
@@ -174,11 +172,13 @@ void FormatModeText(LONG width, LONG height, LONG bitsPerPixel, char (&text)[32]
 }
 
 void SwitchDepthOnTheFly(LONG desktopWidth, LONG desktopHeight, LONG bitsPerPixel, bool* answered) {
-  Input input = MakeInput(kDepthOnTheFly);
   char text[32];
   FormatModeText(desktopWidth, desktopHeight, bitsPerPixel, text);
-  memcpy(input.bytes + 4, text, sizeof(text));
-  input.size = 4 + sizeof(text);
+  Input input{};
+  LittleEndianWriter out(input.bytes, sizeof(input.bytes));
+  out.Word32(kDepthOnTheFly);
+  out.Bytes(text, sizeof(text));
+  input.size = static_cast<int>(out.size());
   Send(input, 4, answered);
 }
 
@@ -195,33 +195,28 @@ RefreshRates ReadRefreshRates(LONG width, LONG height, LONG bitsPerPixel, LONG z
   Input input = MakeInput(kRefreshRates, params, 5);
   BYTE out[4 + 4 * kMaxRefreshRates];
   Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
+  LittleEndianReader in(out, sizeof(out));
   RefreshRates rates{};
-  DWORD count = GetWord(out, 0);  // a driver may claim more than the answer holds
+  DWORD count = in.Word32();  // a driver may claim more than the answer holds
   rates.count = count > kMaxRefreshRates ? kMaxRefreshRates : static_cast<int>(count);
-  for (int i = 0; i < rates.count; ++i) rates.rates[i] = GetWord(out, 4 + 4 * i);
+  for (int i = 0; i < rates.count; ++i) rates.rates[i] = in.Word32();
   return rates;
 }
 
 TimingBlock ReadBuiltInTiming(LONG width, LONG height, LONG bitsPerPixel, LONG zoom, LONG refresh, bool* answered) {
   const DWORD params[6] = {static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(bitsPerPixel), 0,
                            static_cast<DWORD>(zoom),  static_cast<DWORD>(refresh)};
-  Input input = MakeInput(kBuiltInTiming, params, 6);
-  BYTE out[kTimingBlockBytes];
-  Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
-  return DecodeTiming(out);
+  return AskTiming(MakeInput(kBuiltInTiming, params, 6), answered);
 }
 
-TimingBlock ReadTimingState(bool* answered) {
-  Input input = MakeInput(kTimingState);
-  BYTE out[kTimingBlockBytes];
-  Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
-  return DecodeTiming(out);
-}
+TimingBlock ReadTimingState(bool* answered) { return AskTiming(MakeInput(kTimingState), answered); }
 
 DWORD ProgramTiming(const TimingBlock& timing, bool* answered) {
-  Input input = MakeInput(kProgramTiming);
-  EncodeTiming(timing, input.bytes + 4);
-  input.size = 4 + kTimingBlockBytes;
+  Input input{};
+  LittleEndianWriter out(input.bytes, sizeof(input.bytes));
+  out.Word32(kProgramTiming);
+  WriteTimingBlock(out, timing);
+  input.size = static_cast<int>(out.size());
   return AskWord(input, answered);
 }
 
@@ -236,12 +231,15 @@ BoardDescription ReadBoard(DWORD index, bool* answered) {
   Input input = MakeInput(kBoardDescription, &index, 1);
   BYTE out[112];
   Report(answered, Request(input.bytes, input.size, out, sizeof(out)));
+  LittleEndianReader in(out, sizeof(out));
   BoardDescription board{};
-  board.flags = GetWord(out, 0);
-  board.deviceId = LOWORD(GetWord(out, 4));
-  board.boardId = LOWORD(GetWord(out, 8));
-  board.maxPixelClockMHz = HIWORD(GetWord(out, 16));
-  memcpy(board.name, out + 80, sizeof(board.name));
+  board.flags = in.Word32();
+  board.deviceId = LOWORD(in.Word32());
+  board.boardId = LOWORD(in.Word32());
+  in.Skip(4);
+  board.maxPixelClockMHz = HIWORD(in.Word32());
+  in.Skip(80 - in.offset());
+  in.Bytes(board.name, sizeof(board.name));
   board.name[sizeof(board.name) - 1] = '\0';
   return board;
 }

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "timing_block.h"
+
 namespace driver {
 
 inline constexpr int kEscape = 0x8008;
@@ -65,18 +67,6 @@ struct DisplayState {
 struct VisibleOrigin {
   LONG x, y;
 };
-
-// The fifteen-field timing block (60 bytes) of 0xC4D8ACD8, 0xC4D8ACE1 and 0xC4D8ACE3.
-struct TimingBlock {
-  LONG pixelClock;  // kHz
-  LONG hDisp, hFrontPorch, hSync, hBackPorch, hOverscan;
-  LONG vDisp, vFrontPorch, vSync, vBackPorch, vOverscan;
-  LONG overscanEnable, interlaceEnable;
-  LONG hSyncPolarity, vSyncPolarity;
-};
-inline constexpr int kTimingBlockBytes = 60;
-static_assert(sizeof(TimingBlock) == kTimingBlockBytes, "fifteen 32-bit fields");
-bool operator==(const TimingBlock& a, const TimingBlock& b);
 
 // A board description (0xC4D8ACE2), decoded from its 112 bytes.
 struct BoardDescription {

@@ -108,7 +108,7 @@ struct Request {
 };
 
 std::vector<Request> EveryRequest() {
-  static driver::TimingBlock timing{65000, 1024, 24, 136, 160, 0, 768, 3, 6, 29, 0, 0, 0, 1, 1};
+  static TimingBlock timing{65000, 1024, 24, 136, 160, 0, 768, 3, 6, 29, 0, 0, 0, 1, 1};
   static char key[driver::kDeviceKeyBytes];
   return {
       {"version", [] { driver::ReadVersion(); }, driver::kVersion, 4, 4},
@@ -293,14 +293,14 @@ TEST_F(DriverEscapeTest, TypedAnswersDecodeTheDriversRecords) {
 }
 
 TEST_F(DriverEscapeTest, TimingsRoundTrip) {
-  driver::TimingBlock builtIn = driver::ReadBuiltInTiming(1024, 768, 8, 1, 75);
+  TimingBlock builtIn = driver::ReadBuiltInTiming(1024, 768, 8, 1, 75);
   EXPECT_EQ(78750, builtIn.pixelClock);
   EXPECT_EQ(1024, builtIn.hDisp);
   EXPECT_EQ(176, builtIn.hBackPorch);
   EXPECT_EQ(28, builtIn.vBackPorch);
   EXPECT_EQ(1u, driver::ProgramTiming(builtIn));
   EXPECT_TRUE(driver::ReadTimingState() == builtIn);
-  driver::TimingBlock none{};
+  TimingBlock none{};
   EXPECT_EQ(0u, driver::ProgramTiming(none));
   EXPECT_TRUE(driver::ReadTimingState() == builtIn);
   EXPECT_EQ(1u, driver::SetTimingSource(driver::kSourceModeFile));

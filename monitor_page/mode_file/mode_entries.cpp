@@ -16,7 +16,7 @@ bool FitsWord(LONG value) { return value >= 0 && value <= kLargestWord; }
 
 // Every timing field except the 32-bit pixel clock is a 16-bit word in the file.
 bool TimingFitsRecord(const TimingBlock& timing) {
-  if (timing.PIXEL_CLK < 0) return false;
+  if (timing.pixelClock < 0) return false;
   for (int i = 1; i < kTimingFieldCount; ++i)
     if (!FitsWord(timing.*kTimingFields[i])) return false;
   return true;
@@ -28,18 +28,18 @@ void ModeSize(const monitor_db::MonitorTiming& node, DWORD* width, DWORD* height
   const int tableWidth = monitor_db::ResolutionWidth(node.resolution);
   const int tableHeight = monitor_db::ResolutionHeight(node.resolution);
   const bool standard = tableWidth != 0 && tableHeight != 0;
-  *width = static_cast<DWORD>(standard ? tableWidth : node.block.H_DISP);
-  *height = static_cast<DWORD>(standard ? tableHeight : node.block.V_DISP);
+  *width = static_cast<DWORD>(standard ? tableWidth : node.block.hDisp);
+  *height = static_cast<DWORD>(standard ? tableHeight : node.block.vDisp);
 }
 
 // The timing block as the writer stores it: interlace enable follows the I/NI marking, and the overscans and
 // their enable are always written as 0.
 TimingBlock StoredTiming(const monitor_db::MonitorTiming& node) {
   TimingBlock timing = node.block;
-  timing.H_OVERSCAN = 0;
-  timing.V_OVERSCAN = 0;
-  timing.OVERSCAN_ENABLE = 0;
-  timing.INTERLACE_ENABLE = node.interlaced ? 1 : 0;
+  timing.hOverscan = 0;
+  timing.vOverscan = 0;
+  timing.overscanEnable = 0;
+  timing.interlaceEnable = node.interlaced ? 1 : 0;
   return timing;
 }
 
@@ -78,15 +78,15 @@ DWORD ZoomMaskOf(DWORD zoom) { return zoom == 1 || zoom == 2 || zoom == 4 ? zoom
 
 void StoredRates(const TimingBlock& timing, DWORD* refresh, DWORD* lineRate) {
   const LONGLONG hTotal =
-      static_cast<LONGLONG>(timing.H_DISP) + timing.H_FPORCH + timing.H_SYNC + timing.H_BPORCH;
+      static_cast<LONGLONG>(timing.hDisp) + timing.hFrontPorch + timing.hSync + timing.hBackPorch;
   const LONGLONG vTotal =
-      static_cast<LONGLONG>(timing.V_DISP) + timing.V_FPORCH + timing.V_SYNC + timing.V_BPORCH;
-  if (hTotal <= 0 || vTotal <= 0 || timing.PIXEL_CLK < 0) {
+      static_cast<LONGLONG>(timing.vDisp) + timing.vFrontPorch + timing.vSync + timing.vBackPorch;
+  if (hTotal <= 0 || vTotal <= 0 || timing.pixelClock < 0) {
     *refresh = 0;
     *lineRate = 0;
     return;
   }
-  const LONGLONG clock = timing.PIXEL_CLK;
+  const LONGLONG clock = timing.pixelClock;
   *refresh = static_cast<DWORD>(clock * 1000 / (hTotal * vTotal));
   *lineRate = static_cast<DWORD>(clock / hTotal);
 }

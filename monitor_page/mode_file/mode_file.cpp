@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "little_endian.h"
+
 namespace mode_file {
 namespace {
 
@@ -16,36 +18,6 @@ void ClearProblem() { g_problem[0] = 0; }
 template <class... Args>
 void SetProblem(const char* format, Args... args) {
   wsprintfA(g_problem, format, args...);
-}
-
-// ---- Little-endian fields ----
-
-WORD GetWord16(const BYTE* bytes, DWORD at) { return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8); }
-
-DWORD GetWord32(const BYTE* bytes, DWORD at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
-}
-
-void PutWord16(BYTE* bytes, DWORD at, DWORD value) {
-  bytes[at] = static_cast<BYTE>(value);
-  bytes[at + 1] = static_cast<BYTE>(value >> 8);
-}
-
-void PutWord32(BYTE* bytes, DWORD at, DWORD value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-// A text field: the bytes up to the first NUL, cut so that the copy is always terminated.
-void GetText(const BYTE* bytes, DWORD at, DWORD size, char* text) {
-  DWORD length = 0;
-  while (length < size - 1 && bytes[at + length]) ++length;
-  memcpy(text, bytes + at, length);
-  text[length] = 0;
-}
-
-void PutText(BYTE* bytes, DWORD at, DWORD size, const char* text) {
-  const DWORD length = static_cast<DWORD>(strnlen(text, size - 1));
-  memcpy(bytes + at, text, length);  // the rest of the field stays zero
 }
 
 bool SameTextIgnoringCase(const char* a, const char* b) {
@@ -98,32 +70,36 @@ bool ReadHeader(File& file, WORD (&slots)[kMaxBoardEntries]) {
     SetProblem("the header is shorter than %d bytes", kHeaderSize);
     return false;
   }
+  LittleEndianReader in(header, kHeaderSize);
   char signature[kSignatureSize];
-  GetText(header, 0, kSignatureSize, signature);
+  in.Text(signature, kSignatureSize);
   if (!SameTextIgnoringCase(signature, kSignature)) {
     SetProblem("the signature is not \"%s\"", kSignature);
     return false;
   }
-  const WORD version = GetWord16(header, 32);
+  const WORD version = in.Word16();
   if (version != kVersion) {
     SetProblem("format version %d, not %d", version, kVersion);
     return false;
   }
-  for (int k = 0; k < kMaxBoardEntries; ++k) slots[k] = GetWord16(header, kSlotOffsetsAt + 2 * k);
+  in.Skip(kSlotOffsetsAt - in.offset());  // reserved
+  for (int k = 0; k < kMaxBoardEntries; ++k) slots[k] = in.Word16();
   return true;
 }
 
-ModeEntry DecodeModeRecord(const BYTE* r) {
+ModeEntry DecodeModeRecord(LittleEndianReader& in) {
   ModeEntry mode{};
-  mode.width = GetWord16(r, 0);
-  mode.height = GetWord16(r, 2);
-  mode.interlaced = GetWord16(r, 4) ? 1 : 0;
-  mode.refresh = GetWord16(r, 6);
-  mode.lineRate = GetWord16(r, 8);
-  mode.depthMask = GetWord16(r, 10);
-  mode.zoomMask = GetWord16(r, 12);
-  mode.timing.PIXEL_CLK = static_cast<LONG>(GetWord32(r, 16));
-  for (int i = 1; i < kTimingFieldCount; ++i) mode.timing.*kTimingFields[i] = GetWord16(r, 20 + 2 * (i - 1));
+  mode.width = in.Word16();
+  mode.height = in.Word16();
+  mode.interlaced = in.Word16() ? 1 : 0;
+  mode.refresh = in.Word16();
+  mode.lineRate = in.Word16();
+  mode.depthMask = in.Word16();
+  mode.zoomMask = in.Word16();
+  in.Skip(2);  // reserved
+  // The clock is the one 32-bit timing field.
+  mode.timing.pixelClock = in.Long32();
+  for (int i = 1; i < kTimingFieldCount; ++i) mode.timing.*kTimingFields[i] = in.Word16();
   return mode;
 }
 
@@ -135,7 +111,8 @@ bool ReadModes(File& file, DWORD offset, DWORD count, BoardEntry* entry, int slo
     return false;
   }
   entry->modes.reserve(count);
-  for (DWORD i = 0; i < count; ++i) entry->modes.push_back(DecodeModeRecord(records.data() + i * kModeRecordSize));
+  LittleEndianReader in(records.data(), static_cast<DWORD>(records.size()));
+  for (DWORD i = 0; i < count; ++i) entry->modes.push_back(DecodeModeRecord(in));
   return true;
 }
 
@@ -152,17 +129,21 @@ bool ReadSlot(File& file, int slot, DWORD offset, const std::vector<BoardIdentit
     SetProblem("slot %d: the board record at offset %d runs past the end of the file", slot, offset);
     return false;
   }
+  LittleEndianReader in(record, kBoardRecordSize);
   BoardEntry entry{};
-  entry.boardId = GetWord16(record, 0);
+  entry.boardId = in.Word16();
+  in.Skip(2);
   // A name that fills its whole field is cut here, and so can match no board (the driver's names are shorter).
   char name[kBoardNameSize + 1];
-  memcpy(name, record + 4, kBoardNameSize);
+  in.Bytes(name, kBoardNameSize);
   name[kBoardNameSize] = 0;
   if (!IsActiveBoard(boards, entry.boardId, name)) return true;
-  GetText(record, 4, kBoardNameSize, entry.boardName);
-  GetText(record, 36, kMonitorNameSize, entry.monitorName);
-  entry.reserved = GetWord32(record, 100);
-  if (!ReadModes(file, GetWord16(record, kModeOffsetAt), GetWord16(record, kModeCountAt), &entry, slot)) return false;
+  LittleEndianReader(name, kBoardNameSize).Text(entry.boardName, kBoardNameSize);
+  in.Text(entry.monitorName, kMonitorNameSize);
+  entry.reserved = in.Word32();
+  const WORD modeCount = in.Word16();
+  const WORD modeOffset = in.Word16();
+  if (!ReadModes(file, modeOffset, modeCount, &entry, slot)) return false;
   list->push_back(std::move(entry));
   return true;
 }
@@ -187,35 +168,35 @@ int ReadOpenFile(File& file, BoardEntryList* list) {
 
 // ---- Writing ----
 
-void EncodeHeader(BYTE* header) {
-  memset(header, 0, kHeaderSize);
-  PutText(header, 0, kSignatureSize, kSignature);
-  PutWord16(header, 32, kVersion);
-  for (int k = 0; k < kMaxBoardEntries; ++k) PutWord16(header, kSlotOffsetsAt + 2 * k, kEmptySlot);
+// Offsets are written as 0xFFFF here and patched in once the layout is on disk.
+void EncodeHeader(LittleEndianWriter& out) {
+  out.Text(kSignature, kSignatureSize);
+  out.Word16(kVersion);
+  out.Zeros(kSlotOffsetsAt - out.size());  // reserved
+  for (int k = 0; k < kMaxBoardEntries; ++k) out.Word16(kEmptySlot);
 }
 
-void EncodeBoardRecord(const BoardEntry& entry, BYTE* record) {
-  memset(record, 0, kBoardRecordSize);
-  PutWord16(record, 0, entry.boardId);
-  PutText(record, 4, kBoardNameSize, entry.boardName);
-  PutText(record, 36, kMonitorNameSize, entry.monitorName);
-  PutWord32(record, 100, entry.reserved);
-  PutWord16(record, kModeCountAt, static_cast<DWORD>(entry.modes.size()));
-  PutWord16(record, kModeOffsetAt, kEmptySlot);
+void EncodeBoardRecord(const BoardEntry& entry, LittleEndianWriter& out) {
+  out.Word16(entry.boardId);
+  out.Zeros(2);
+  out.Text(entry.boardName, kBoardNameSize);
+  out.Text(entry.monitorName, kMonitorNameSize);
+  out.Word32(entry.reserved);
+  out.Word16(static_cast<DWORD>(entry.modes.size()));
+  out.Word16(kEmptySlot);
 }
 
-void EncodeModeRecord(const ModeEntry& mode, BYTE* r) {
-  memset(r, 0, kModeRecordSize);
-  PutWord16(r, 0, mode.width);
-  PutWord16(r, 2, mode.height);
-  PutWord16(r, 4, mode.interlaced ? 1 : 0);
-  PutWord16(r, 6, mode.refresh);
-  PutWord16(r, 8, mode.lineRate);
-  PutWord16(r, 10, mode.depthMask);
-  PutWord16(r, 12, mode.zoomMask);
-  PutWord32(r, 16, static_cast<DWORD>(mode.timing.PIXEL_CLK));
-  for (int i = 1; i < kTimingFieldCount; ++i)
-    PutWord16(r, 20 + 2 * (i - 1), static_cast<DWORD>(mode.timing.*kTimingFields[i]));
+void EncodeModeRecord(const ModeEntry& mode, LittleEndianWriter& out) {
+  out.Word16(mode.width);
+  out.Word16(mode.height);
+  out.Word16(mode.interlaced ? 1 : 0);
+  out.Word16(mode.refresh);
+  out.Word16(mode.lineRate);
+  out.Word16(mode.depthMask);
+  out.Word16(mode.zoomMask);
+  out.Zeros(2);  // reserved
+  out.Long32(mode.timing.pixelClock);
+  for (int i = 1; i < kTimingFieldCount; ++i) out.Word16(static_cast<DWORD>(mode.timing.*kTimingFields[i]));
 }
 
 bool FitsWord(DWORD value) { return value <= 0xFFFF; }
@@ -267,24 +248,27 @@ bool PlanLayout(const BoardEntryList& list, Layout* layout) {
 
 bool PatchWord(File& file, DWORD at, DWORD value) {
   BYTE bytes[2];
-  PutWord16(bytes, 0, value);
+  LittleEndianWriter(bytes, sizeof bytes).Word16(value);
   return file.Seek(at) && file.WriteAll(bytes, sizeof bytes);
 }
 
 // Header and records with their offsets still 0xFFFF, then the mode arrays, then the offsets patched in.
 bool WriteList(File& file, const BoardEntryList& list, const Layout& layout) {
   BYTE header[kHeaderSize];
-  EncodeHeader(header);
+  LittleEndianWriter headerOut(header, kHeaderSize);
+  EncodeHeader(headerOut);
   if (!file.WriteAll(header, kHeaderSize)) return false;
   for (const BoardEntry& entry : list) {
     BYTE record[kBoardRecordSize];
-    EncodeBoardRecord(entry, record);
+    LittleEndianWriter out(record, kBoardRecordSize);
+    EncodeBoardRecord(entry, out);
     if (!file.WriteAll(record, kBoardRecordSize)) return false;
   }
   for (const BoardEntry& entry : list) {
     if (entry.modes.empty()) continue;
     std::vector<BYTE> records(entry.modes.size() * kModeRecordSize);
-    for (size_t i = 0; i < entry.modes.size(); ++i) EncodeModeRecord(entry.modes[i], records.data() + i * kModeRecordSize);
+    LittleEndianWriter out(records.data(), static_cast<DWORD>(records.size()));
+    for (const ModeEntry& mode : entry.modes) EncodeModeRecord(mode, out);
     if (!file.WriteAll(records.data(), static_cast<DWORD>(records.size()))) return false;
   }
   const DWORD n = static_cast<DWORD>(list.size());

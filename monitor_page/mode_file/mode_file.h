@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "monitor_db/monitor_tree.h"
-#include "timing/timing_block.h"
+#include "timing_block.h"
 
 namespace mode_file {
 

@@ -100,6 +100,25 @@ bool Add(ModeGroupPlan* plan, int key, DWORD depth, DWORD zoom) {
 
 }  // namespace
 
+const TimingKey kTimingKeys[kTimingKeyCount] = {
+    {"PIXEL_CLK", "PIXEL_CLK   =   ", &TimingBlock::pixelClock},
+    {"H_DISP", "H_DISP   =   ", &TimingBlock::hDisp},
+    {"H_FPORCH", "H_FPORCH   =   ", &TimingBlock::hFrontPorch},
+    {"H_SYNC", "H_SYNC   =   ", &TimingBlock::hSync},
+    {"H_BPORCH", "H_BPORCH   =   ", &TimingBlock::hBackPorch},
+    {"H_SYNC_POL", "H_SYNC_POL   =   ", &TimingBlock::hSyncPolarity},
+    {"V_DISP", "V_DISP   =   ", &TimingBlock::vDisp},
+    {"V_FPORCH", "V_FPORCH   =   ", &TimingBlock::vFrontPorch},
+    {"V_SYNC", "V_SYNC   =   ", &TimingBlock::vSync},
+    {"V_BPORCH", "V_BPORCH   =   ", &TimingBlock::vBackPorch},
+    {"V_SYNC_POL", "V_SYNC_POL   =   ", &TimingBlock::vSyncPolarity},
+    {"INTERLACE_ENABLE", "INTERLACE_ENABLE  =   ", &TimingBlock::interlaceEnable},
+};
+
+const char* const kTimingFieldNames[kTimingFieldCount] = {
+    "PIXEL_CLK", "H_DISP",   "H_FPORCH",   "H_SYNC",          "H_BPORCH",         "H_OVERSCAN", "V_DISP",    "V_FPORCH",
+    "V_SYNC",    "V_BPORCH", "V_OVERSCAN", "OVERSCAN_ENABLE", "INTERLACE_ENABLE", "H_SYNC_POL", "V_SYNC_POL"};
+
 LONG ResolutionOfModeKey(const char* lowerKey) {
   if (!strncmp(lowerKey, "ntsc", 4)) return kResNtsc;
   if (!strncmp(lowerKey, "pal", 3)) return kResPal;

@@ -1,11 +1,28 @@
 // Turning a model section's mode keys into timings: keys are grouped by
 // their resolution part, and each timing (depth, zoom) of a group is taken
-// from the key that suits it best. Pure logic on lower-cased keys.
+// from the key that suits it best. Pure logic on lower-cased keys. Also the
+// keys of a timing section, as OVX.MON spells them.
 #pragma once
 
 #include <windows.h>
 
+#include "timing_block.h"
+
 namespace monitor_db {
+
+// The twelve keys of a timing section, in the order the writer puts them,
+// with the exact text the writer puts before each value.
+struct TimingKey {
+  const char* name;
+  const char* writtenPrefix;
+  LONG TimingBlock::*field;
+};
+constexpr int kTimingKeyCount = 12;
+extern const TimingKey kTimingKeys[kTimingKeyCount];
+
+// Every timing field under its OVX.MON spelling, in field order (the report
+// tools print all fifteen).
+extern const char* const kTimingFieldNames[kTimingFieldCount];
 
 constexpr int kMaxGroupKeys = 16;
 constexpr int kMaxModeKeyLength = 29;

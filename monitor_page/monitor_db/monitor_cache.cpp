@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "db_support.h"
+#include "little_endian.h"
 #include "monitor_text.h"
 
 namespace monitor_db {
@@ -13,92 +14,36 @@ using detail::SetProblem;
 
 namespace {
 
-// Little-endian fields out of a byte buffer; running past its end is a short read.
-class RecordReader {
- public:
-  RecordReader(const BYTE* data, DWORD size) : data_(data), size_(size) {}
-  bool Number(DWORD* value) {
-    if (size_ - at_ < 4) return false;
-    const BYTE* p = data_ + at_;
-    *value = static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-             static_cast<DWORD>(p[3]) << 24;
-    at_ += 4;
-    return true;
-  }
-  // A fixed text field; its last byte is forced to NUL whatever the file holds.
-  bool Text(char* field, DWORD size) {
-    if (size_ - at_ < size) return false;
-    memcpy(field, data_ + at_, size);
-    field[size - 1] = 0;
-    at_ += size;
-    return true;
-  }
-  DWORD offset() const { return at_; }
-
- private:
-  const BYTE* data_;
-  DWORD size_;
-  DWORD at_ = 0;
-};
-
-class RecordWriter {
- public:
-  RecordWriter(BYTE* data, DWORD size) : data_(data), size_(size) {}
-  void Number(DWORD value) {
-    BYTE* p = data_ + at_;
-    p[0] = static_cast<BYTE>(value);
-    p[1] = static_cast<BYTE>(value >> 8);
-    p[2] = static_cast<BYTE>(value >> 16);
-    p[3] = static_cast<BYTE>(value >> 24);
-    at_ += 4;
-  }
-  void Text(const char* text, DWORD size) {
-    size_t length = strnlen(text, size - 1);
-    memcpy(data_ + at_, text, length);
-    memset(data_ + at_ + length, 0, size - length);
-    at_ += size;
-  }
-  DWORD offset() const { return at_; }
-  DWORD size() const { return size_; }
-
- private:
-  BYTE* data_;
-  DWORD size_;
-  DWORD at_ = 0;
-};
-
 bool IsUsableRecord(const MonitorTiming& t) {
   const bool depth = t.depth == 0 || t.depth == 8 || t.depth == 16 || t.depth == 24 || t.depth == 32;
   const bool zoom = t.zoom == 0 || t.zoom == 1 || t.zoom == 2 || t.zoom == 4;
   return t.resolution >= 0 && t.resolution < kResolutionCount && depth && zoom && t.interlaced <= 1;
 }
 
-bool ReadTimingRecord(RecordReader& in, MonitorTiming* t) {
-  DWORD values[4 + kTimingFieldCount];
-  for (DWORD& v : values)
-    if (!in.Number(&v)) return false;
-  t->resolution = static_cast<LONG>(values[0]);
-  t->depth = values[1];
-  t->zoom = values[2];
-  t->interlaced = values[3];
-  for (int i = 0; i < kTimingFieldCount; ++i) t->block.*kTimingFields[i] = static_cast<LONG>(values[4 + i]);
-  return true;
+bool ReadTimingRecord(LittleEndianReader& in, MonitorTiming* t) {
+  t->resolution = in.Long32();
+  t->depth = in.Word32();
+  t->zoom = in.Word32();
+  t->interlaced = in.Word32();
+  t->block = ReadTimingBlock(in);
+  return in.ok();
 }
 
-void WriteTimingRecord(RecordWriter& out, const MonitorTiming& t) {
-  out.Number(static_cast<DWORD>(t.resolution));
-  out.Number(t.depth);
-  out.Number(t.zoom);
-  out.Number(t.interlaced);
-  for (int i = 0; i < kTimingFieldCount; ++i) out.Number(static_cast<DWORD>(t.block.*kTimingFields[i]));
+void WriteTimingRecord(LittleEndianWriter& out, const MonitorTiming& t) {
+  out.Long32(t.resolution);
+  out.Word32(t.depth);
+  out.Word32(t.zoom);
+  out.Word32(t.interlaced);
+  WriteTimingBlock(out, t.block);
 }
 
-bool ReadModels(RecordReader& in, MonitorManufacturer* manufacturer, DWORD modelCount) {
+bool ReadModels(LittleEndianReader& in, MonitorManufacturer* manufacturer, DWORD modelCount) {
   MonitorModel* lastModel = nullptr;
   for (DWORD m = 0; m < modelCount; ++m) {
     char name[kModelNameSize];
-    DWORD timingCount = 0;
-    if (!in.Text(name, sizeof name) || !in.Number(&timingCount)) {
+    in.Text(name, sizeof name);
+    const DWORD timingCount = in.Word32();
+    if (!in.ok()) {
       SetProblem("OVX.BIN ends inside model %lu of manufacturer \"%s\" (offset %lu)", m + 1, manufacturer->name,
                  in.offset());
       return false;
@@ -144,10 +89,12 @@ bool ReadModels(RecordReader& in, MonitorManufacturer* manufacturer, DWORD model
   return true;
 }
 
-bool ReadTree(RecordReader& in, MonitorManufacturer** list) {
+bool ReadTree(LittleEndianReader& in, MonitorManufacturer** list) {
   char signature[kCacheSignatureSize];
-  DWORD version = 0, manufacturerCount = 0;
-  if (!in.Text(signature, sizeof signature) || !in.Number(&version) || !in.Number(&manufacturerCount)) {
+  in.Text(signature, sizeof signature);
+  const DWORD version = in.Word32();
+  const DWORD manufacturerCount = in.Word32();
+  if (!in.ok()) {
     SetProblem("OVX.BIN is shorter than its header");
     return false;
   }
@@ -162,8 +109,9 @@ bool ReadTree(RecordReader& in, MonitorManufacturer** list) {
   MonitorManufacturer* last = nullptr;
   for (DWORD i = 0; i < manufacturerCount; ++i) {
     char name[kManufacturerNameSize];
-    DWORD modelCount = 0;
-    if (!in.Text(name, sizeof name) || !in.Number(&modelCount)) {
+    in.Text(name, sizeof name);
+    const DWORD modelCount = in.Word32();
+    if (!in.ok()) {
       SetProblem("OVX.BIN ends inside manufacturer %lu (offset %lu)", i + 1, in.offset());
       return false;
     }
@@ -193,16 +141,16 @@ DWORD CacheSize(const MonitorManufacturer* list) {
   return size > 0x7FFFFFFF ? 0 : static_cast<DWORD>(size);
 }
 
-void WriteTree(RecordWriter& out, const MonitorManufacturer* list) {
+void WriteTree(LittleEndianWriter& out, const MonitorManufacturer* list) {
   out.Text(kCacheSignature, kCacheSignatureSize);
-  out.Number(kCacheVersion);
-  out.Number(static_cast<DWORD>(CountManufacturers(list)));
+  out.Word32(kCacheVersion);
+  out.Word32(static_cast<DWORD>(CountManufacturers(list)));
   for (const MonitorManufacturer* m = list; m; m = m->next) {
     out.Text(m->name, kManufacturerNameSize);
-    out.Number(static_cast<DWORD>(CountModels(m)));
+    out.Word32(static_cast<DWORD>(CountModels(m)));
     for (const MonitorModel* model = m->models; model; model = model->next) {
       out.Text(model->name, kModelNameSize);
-      out.Number(static_cast<DWORD>(CountTimings(model)));
+      out.Word32(static_cast<DWORD>(CountTimings(model)));
       for (const MonitorTiming* t = model->newest; t; t = t->older) WriteTimingRecord(out, *t);
     }
   }
@@ -239,7 +187,7 @@ int ReadMonitorCache(MonitorManufacturer** list, const char* path) {
     SetProblem("\"%s\" cannot be read", path);
     return 0;
   }
-  RecordReader in(bytes.data(), size);
+  LittleEndianReader in(bytes.data(), size);
   if (!ReadTree(in, list)) {
     FreeMonitorTree(list);
     return 0;
@@ -257,7 +205,7 @@ int WriteMonitorCache(const MonitorManufacturer* list, const char* path) {
     SetProblem("out of memory writing \"%s\"", path);
     return 0;
   }
-  RecordWriter out(bytes.data(), size);
+  LittleEndianWriter out(bytes.data(), size);
   WriteTree(out, list);
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

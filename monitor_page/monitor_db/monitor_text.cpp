@@ -20,28 +20,6 @@ namespace {
 
 SeparatorMode g_mode = SeparatorMode::kUndecided;
 
-// The twelve keys of a timing section, in the order the writer puts them,
-// with the exact text the writer puts before each value.
-struct TimingKey {
-  const char* name;
-  const char* writtenPrefix;
-  LONG TimingBlock::*field;
-};
-constexpr TimingKey kTimingKeys[] = {
-    {"PIXEL_CLK", "PIXEL_CLK   =   ", &TimingBlock::PIXEL_CLK},
-    {"H_DISP", "H_DISP   =   ", &TimingBlock::H_DISP},
-    {"H_FPORCH", "H_FPORCH   =   ", &TimingBlock::H_FPORCH},
-    {"H_SYNC", "H_SYNC   =   ", &TimingBlock::H_SYNC},
-    {"H_BPORCH", "H_BPORCH   =   ", &TimingBlock::H_BPORCH},
-    {"H_SYNC_POL", "H_SYNC_POL   =   ", &TimingBlock::H_SYNC_POL},
-    {"V_DISP", "V_DISP   =   ", &TimingBlock::V_DISP},
-    {"V_FPORCH", "V_FPORCH   =   ", &TimingBlock::V_FPORCH},
-    {"V_SYNC", "V_SYNC   =   ", &TimingBlock::V_SYNC},
-    {"V_BPORCH", "V_BPORCH   =   ", &TimingBlock::V_BPORCH},
-    {"V_SYNC_POL", "V_SYNC_POL   =   ", &TimingBlock::V_SYNC_POL},
-    {"INTERLACE_ENABLE", "INTERLACE_ENABLE  =   ", &TimingBlock::INTERLACE_ENABLE},
-};
-
 void NoteNameForMode(const char* name) {
   if (g_mode != SeparatorMode::kUndecided || name[0] == '*') return;
   if (strchr(name, '.'))
@@ -152,7 +130,7 @@ bool TimingSectionOf(const char* value, char* name, size_t capacity) {
 
 // `key` and `section` name the mode that refers to the timing section, for the problem text.
 bool ReadTimingSection(const char* text, const char* name, TimingBlock* block, const char* key, const char* section) {
-  constexpr int kCount = sizeof kTimingKeys / sizeof kTimingKeys[0];
+  constexpr int kCount = kTimingKeyCount;
   static const char* const* const kNames = [] {
     static const char* names[kCount];
     for (int i = 0; i < kCount; ++i) names[i] = kTimingKeys[i].name;
@@ -178,7 +156,7 @@ bool ReadTimingSection(const char* text, const char* name, TimingBlock* block, c
     }
     block->*kTimingKeys[i].field = static_cast<LONG>(numbers[i]);
   }
-  if (block->INTERLACE_ENABLE) block->INTERLACE_ENABLE = 1;
+  if (block->interlaceEnable) block->interlaceEnable = 1;
   return true;
 }
 

@@ -58,7 +58,7 @@ void PushFirstModel(MonitorManufacturer* manufacturer, MonitorModel* model) {
 
 bool ExceedsClock(const MonitorModel* model, long long limitKhz) {
   for (const MonitorTiming* t = model->newest; t; t = t->older)
-    if (t->block.PIXEL_CLK > limitKhz) return true;
+    if (t->block.pixelClock > limitKhz) return true;
   return false;
 }
 
@@ -76,11 +76,6 @@ int ResolutionHeight(LONG resolution) {
 LONG ResolutionOfWidth(int width) {
   for (LONG i = 0; i < kStandardResolutions; ++i)
     if (kResolutions[i].width == width) return i;
-  return -1;
-}
-LONG ResolutionOfHeight(int height) {
-  for (LONG i = 0; i < kStandardResolutions; ++i)
-    if (kResolutions[i].height == height) return i;
   return -1;
 }
 

@@ -5,15 +5,9 @@
 
 #include <windows.h>
 
-#include "timing/timing_block.h"
+#include "timing_block.h"
 
 namespace monitor_db {
-
-// The one timing block of the system (timing/timing_block.h), with its field table.
-using ::kTimingFieldCount;
-using ::kTimingFieldNames;
-using ::kTimingFields;
-using ::TimingBlock;
 
 // Resolution indexes: 0..5 the standard sizes, 6 NTSC, 7 PAL.
 enum ResolutionIndex : LONG {
@@ -32,9 +26,8 @@ const char* ResolutionKeyName(LONG resolution);
 // Width and height of a standard resolution (0 x 0 for the television ones).
 int ResolutionWidth(LONG resolution);
 int ResolutionHeight(LONG resolution);
-// Index of a standard width or height, -1 when the table has none.
+// Index of a standard width, -1 when the table has none.
 LONG ResolutionOfWidth(int width);
-LONG ResolutionOfHeight(int height);
 
 struct MonitorTiming {
   LONG resolution;   // ResolutionIndex

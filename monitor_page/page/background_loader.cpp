@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "background_colours.h"
+#include "little_endian.h"
 #include "page_background.h"
 
 namespace {
@@ -16,9 +17,6 @@ constexpr UINT kPieceBytes = 32768;
 constexpr LONG kLargestSide = 32767;
 // Far beyond any page's picture; keeps every size below well inside 32 bits.
 constexpr unsigned long long kLargestBlock = 64ull << 20;
-
-WORD WordAt(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
-DWORD DwordAt(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<DWORD>(p[3]) << 24; }
 
 bool ReadExactly(HFILE file, void* buffer, UINT bytes) { return _lread(file, buffer, bytes) == bytes; }
 
@@ -41,7 +39,9 @@ bool SkipFileHeader(HFILE file, Picture& picture) {
   if (!ReadExactly(file, head, 2)) return false;
   if (head[0] == 'B' && head[1] == 'M') {
     if (!ReadExactly(file, head + 2, kFileHeaderBytes - 2)) return false;
-    picture.bitsOffset = DwordAt(head + 10);
+    LittleEndianReader in(head, kFileHeaderBytes);
+    in.Skip(10);  // type, file size, reserved
+    picture.bitsOffset = in.Word32();
     picture.headerEnd = kFileHeaderBytes;
     return true;
   }
@@ -50,31 +50,33 @@ bool SkipFileHeader(HFILE file, Picture& picture) {
   return _llseek(file, 0, FILE_BEGIN) == 0;
 }
 
-void ReadCoreFields(const BYTE* p, BITMAPINFOHEADER& h) {
-  h.biWidth = WordAt(p + 4);
-  h.biHeight = WordAt(p + 6);
-  h.biPlanes = WordAt(p + 8);
-  h.biBitCount = WordAt(p + 10);
+// Both read the fields after the size.
+void ReadCoreFields(LittleEndianReader& in, BITMAPINFOHEADER& h) {
+  h.biWidth = in.Word16();
+  h.biHeight = in.Word16();
+  h.biPlanes = in.Word16();
+  h.biBitCount = in.Word16();
 }
 
-void ReadInfoFields(const BYTE* p, BITMAPINFOHEADER& h) {
-  h.biWidth = static_cast<LONG>(DwordAt(p + 4));
-  h.biHeight = static_cast<LONG>(DwordAt(p + 8));
-  h.biPlanes = WordAt(p + 12);
-  h.biBitCount = WordAt(p + 14);
-  h.biCompression = DwordAt(p + 16);
-  h.biSizeImage = DwordAt(p + 20);
-  h.biXPelsPerMeter = static_cast<LONG>(DwordAt(p + 24));
-  h.biYPelsPerMeter = static_cast<LONG>(DwordAt(p + 28));
-  h.biClrUsed = DwordAt(p + 32);
-  h.biClrImportant = DwordAt(p + 36);
+void ReadInfoFields(LittleEndianReader& in, BITMAPINFOHEADER& h) {
+  h.biWidth = in.Long32();
+  h.biHeight = in.Long32();
+  h.biPlanes = in.Word16();
+  h.biBitCount = in.Word16();
+  h.biCompression = in.Word32();
+  h.biSizeImage = in.Word32();
+  h.biXPelsPerMeter = in.Long32();
+  h.biYPelsPerMeter = in.Long32();
+  h.biClrUsed = in.Word32();
+  h.biClrImportant = in.Word32();
 }
 
 // A core header is 12 bytes, an info header 40; any other size is refused rather than read into 40 bytes.
 bool ReadHeaderFields(HFILE file, Picture& picture) {
   BYTE raw[kInfoHeaderBytes];
   if (!ReadExactly(file, raw, 4)) return false;
-  DWORD size = DwordAt(raw);
+  LittleEndianReader in(raw, kInfoHeaderBytes);
+  DWORD size = in.Word32();
   if (size != kCoreHeaderBytes && size != kInfoHeaderBytes) return false;
   if (!ReadExactly(file, raw + 4, size - 4)) return false;
   BITMAPINFOHEADER& h = picture.header;
@@ -82,9 +84,9 @@ bool ReadHeaderFields(HFILE file, Picture& picture) {
   h.biSize = kInfoHeaderBytes;
   picture.core = size == kCoreHeaderBytes;
   if (picture.core)
-    ReadCoreFields(raw, h);
+    ReadCoreFields(in, h);
   else
-    ReadInfoFields(raw, h);
+    ReadInfoFields(in, h);
   picture.headerEnd += size;
   return true;
 }

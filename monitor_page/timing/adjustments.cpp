@@ -26,7 +26,7 @@ struct Porches {
 };
 
 Porches PorchesOf(const TimingBlock& timing) {
-  return {timing.H_FPORCH, timing.H_BPORCH, timing.V_FPORCH, timing.V_BPORCH};
+  return {timing.hFrontPorch, timing.hBackPorch, timing.vFrontPorch, timing.vBackPorch};
 }
 
 bool CanIncreaseHorizontal(LONGLONG porch, LONGLONG a) { return porch <= kMaxHorizontalPorch - a; }
@@ -39,7 +39,7 @@ bool HasLineRate(const TimingBlock& timing) { return HorizontalTotal(timing) != 
 bool HasRefresh(const TimingBlock& timing) { return HorizontalTotal(timing) != 0 && VerticalTotal(timing) != 0; }
 
 float LineRateX(const TimingBlock& timing) {
-  return static_cast<float>(timing.PIXEL_CLK) / static_cast<float>(HorizontalTotal(timing));
+  return static_cast<float>(timing.pixelClock) / static_cast<float>(HorizontalTotal(timing));
 }
 
 // Products of totals go through double (exact for any real timing) so that stored garbage cannot overflow them.
@@ -48,7 +48,7 @@ double TotalsProduct(LONGLONG hTotal, LONGLONG vTotal) {
 }
 
 float RefreshY(const TimingBlock& timing) {
-  const LONGLONG hertzTotal = static_cast<LONGLONG>(timing.PIXEL_CLK) * 1000;
+  const LONGLONG hertzTotal = static_cast<LONGLONG>(timing.pixelClock) * 1000;
   return static_cast<float>(hertzTotal) /
          static_cast<float>(TotalsProduct(HorizontalTotal(timing), VerticalTotal(timing)));
 }
@@ -79,23 +79,23 @@ bool VerticalClockAllowed(const TimingBlock& timing, LONGLONG totalChange, DWORD
   return totalChange > 0 ? clock < static_cast<double>(maxMHz) : clock > kMinSizeClockMHz;
 }
 
-// PIXEL_CLK = trunc(X * HT'), X taken before the change.
+// pixelClock = trunc(X * HT'), X taken before the change.
 void ResizeHorizontal(TimingBlock& timing, LONG porchChange) {
   const float x = LineRateX(timing);
-  timing.H_FPORCH += porchChange;
-  timing.H_BPORCH += porchChange;
+  timing.hFrontPorch += porchChange;
+  timing.hBackPorch += porchChange;
   const float kiloHertz = x * static_cast<float>(HorizontalTotal(timing));
-  timing.PIXEL_CLK = TruncToLong(kiloHertz);
+  timing.pixelClock = TruncToLong(kiloHertz);
 }
 
-// PIXEL_CLK = round(Y * VT' * HT * 0.001), Y taken before the change.
+// pixelClock = round(Y * VT' * HT * 0.001), Y taken before the change.
 void ResizeVertical(TimingBlock& timing, LONG porchChange) {
   const float y = RefreshY(timing);
-  timing.V_FPORCH += porchChange;
-  timing.V_BPORCH += porchChange;
+  timing.vFrontPorch += porchChange;
+  timing.vBackPorch += porchChange;
   const float perLine = y * static_cast<float>(VerticalTotal(timing));
   const float hertz = perLine * static_cast<float>(HorizontalTotal(timing));
-  timing.PIXEL_CLK = TruncToLong(RoundHalfUp(static_cast<double>(hertz) * 0.001));
+  timing.pixelClock = TruncToLong(RoundHalfUp(static_cast<double>(hertz) * 0.001));
 }
 
 }  // namespace
@@ -136,20 +136,20 @@ bool AdjustTiming(TimingBlock& timing, Adjustment adjustment, const TimingContex
   const LONG v = static_cast<LONG>(kVerticalStep);
   switch (adjustment) {
     case Adjustment::kMoreHorizontalFrontPorch:
-      timing.H_FPORCH += a;
-      timing.H_BPORCH -= a;
+      timing.hFrontPorch += a;
+      timing.hBackPorch -= a;
       break;
     case Adjustment::kLessHorizontalFrontPorch:
-      timing.H_FPORCH -= a;
-      timing.H_BPORCH += a;
+      timing.hFrontPorch -= a;
+      timing.hBackPorch += a;
       break;
     case Adjustment::kMoreVerticalFrontPorch:
-      timing.V_FPORCH += v;
-      timing.V_BPORCH -= v;
+      timing.vFrontPorch += v;
+      timing.vBackPorch -= v;
       break;
     case Adjustment::kLessVerticalFrontPorch:
-      timing.V_FPORCH -= v;
-      timing.V_BPORCH += v;
+      timing.vFrontPorch -= v;
+      timing.vBackPorch += v;
       break;
     case Adjustment::kWiderHorizontalBlanking:
       ResizeHorizontal(timing, a);

@@ -15,11 +15,11 @@ LONG HorizontalArrowStep(LONG zoom) { return zoom >= 2 ? ToLong(8LL * zoom) : 32
 LONG HorizontalFieldStep(LONG zoom) { return zoom == 2 || zoom == 4 ? 8 : 32; }
 
 LONGLONG HorizontalTotal(const TimingBlock& timing) {
-  return static_cast<LONGLONG>(timing.H_DISP) + timing.H_FPORCH + timing.H_SYNC + timing.H_BPORCH;
+  return static_cast<LONGLONG>(timing.hDisp) + timing.hFrontPorch + timing.hSync + timing.hBackPorch;
 }
 
 LONGLONG VerticalTotal(const TimingBlock& timing) {
-  return static_cast<LONGLONG>(timing.V_DISP) + timing.V_FPORCH + timing.V_SYNC + timing.V_BPORCH;
+  return static_cast<LONGLONG>(timing.vDisp) + timing.vFrontPorch + timing.vSync + timing.vBackPorch;
 }
 
 LONGLONG HorizontalTotal(const TimingFields& fields) {
@@ -40,7 +40,7 @@ TimingRates ComputeRates(LONGLONG pixelClock, LONGLONG hTotal, LONGLONG vTotal) 
 }
 
 TimingRates ComputeTimingRates(const TimingBlock& timing) {
-  return ComputeRates(timing.PIXEL_CLK, HorizontalTotal(timing), VerticalTotal(timing));
+  return ComputeRates(timing.pixelClock, HorizontalTotal(timing), VerticalTotal(timing));
 }
 
 void DeriveFromPixelClock(TimingFields& fields) {
@@ -68,17 +68,17 @@ void DeriveFromLineRate(TimingFields& fields) {
 TimingFields FieldsFromTiming(const TimingBlock& timing, LONG zoom) {
   const LONG z = ZoomDivisor(zoom);
   TimingFields fields{};
-  fields.pixelClock = timing.PIXEL_CLK / z;
-  fields.hDisp = timing.H_DISP / z;
-  fields.hFrontPorch = timing.H_FPORCH / z;
-  fields.hSync = timing.H_SYNC / z;
-  fields.hBackPorch = timing.H_BPORCH / z;
-  fields.vDisp = timing.V_DISP;
-  fields.vFrontPorch = timing.V_FPORCH;
-  fields.vSync = timing.V_SYNC;
-  fields.vBackPorch = timing.V_BPORCH;
-  fields.hSyncChecked = timing.H_SYNC_POL == 0;
-  fields.vSyncChecked = timing.V_SYNC_POL == 0;
+  fields.pixelClock = timing.pixelClock / z;
+  fields.hDisp = timing.hDisp / z;
+  fields.hFrontPorch = timing.hFrontPorch / z;
+  fields.hSync = timing.hSync / z;
+  fields.hBackPorch = timing.hBackPorch / z;
+  fields.vDisp = timing.vDisp;
+  fields.vFrontPorch = timing.vFrontPorch;
+  fields.vSync = timing.vSync;
+  fields.vBackPorch = timing.vBackPorch;
+  fields.hSyncChecked = timing.hSyncPolarity == 0;
+  fields.vSyncChecked = timing.vSyncPolarity == 0;
   DeriveFromPixelClock(fields);
   return fields;
 }
@@ -128,16 +128,16 @@ ApplyOutcome ApplyFields(const TimingFields& fields, const TimingContext& contex
   std::string warning = CheckFieldLimits(fields, context.maxPixelClockMHz);
   if (!warning.empty()) return {false, warning};
   const LONG z = ZoomDivisor(context.zoom);
-  timing.V_FPORCH = fields.vFrontPorch;
-  timing.V_BPORCH = fields.vBackPorch;
-  timing.V_SYNC = fields.vSync;
-  timing.V_DISP = fields.vDisp;
-  timing.H_FPORCH = ToTimingUnits(fields.hFrontPorch, z);
-  timing.H_BPORCH = ToTimingUnits(fields.hBackPorch, z);
-  timing.H_SYNC = ToTimingUnits(fields.hSync, z);
-  timing.H_DISP = ToTimingUnits(fields.hDisp, z);
-  timing.PIXEL_CLK = ToTimingUnits(fields.pixelClock, z);
-  timing.H_SYNC_POL = fields.hSyncChecked ? 0 : 1;
-  timing.V_SYNC_POL = fields.vSyncChecked ? 0 : 1;
+  timing.vFrontPorch = fields.vFrontPorch;
+  timing.vBackPorch = fields.vBackPorch;
+  timing.vSync = fields.vSync;
+  timing.vDisp = fields.vDisp;
+  timing.hFrontPorch = ToTimingUnits(fields.hFrontPorch, z);
+  timing.hBackPorch = ToTimingUnits(fields.hBackPorch, z);
+  timing.hSync = ToTimingUnits(fields.hSync, z);
+  timing.hDisp = ToTimingUnits(fields.hDisp, z);
+  timing.pixelClock = ToTimingUnits(fields.pixelClock, z);
+  timing.hSyncPolarity = fields.hSyncChecked ? 0 : 1;
+  timing.vSyncPolarity = fields.vSyncChecked ? 0 : 1;
   return {true, std::string()};
 }

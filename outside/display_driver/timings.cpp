@@ -38,8 +38,6 @@ const std::vector<Timing> kTimings = {
 
 }  // namespace
 
-const std::vector<Timing>& BuiltInTimings() { return kTimings; }
-
 bool IsStandardResolution(int width, int height) {
   for (const Timing& t : kTimings)
     if (static_cast<int>(t.hDisp) == width && static_cast<int>(t.vDisp) == height) return true;

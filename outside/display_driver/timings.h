@@ -19,8 +19,6 @@ struct Timing {
 
 inline constexpr int kTimingWords = 15;
 
-// Every built-in timing, by resolution then rate.
-const std::vector<Timing>& BuiltInTimings();
 bool IsStandardResolution(int width, int height);
 // The built-in timings of a resolution that a board with this pixel clock
 // limit can scan, in ascending rate.

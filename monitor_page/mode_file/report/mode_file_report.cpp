@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mode_file/mode_file.h"
+#include "monitor_db/mode_keys.h"
 #include "monitor_db/monitor_db.h"
 
 namespace mode_file_report {
@@ -166,7 +167,7 @@ void PrintText(const std::string& hostPath, const Layout& l, FILE* out) {
       std::fprintf(out, "  mode %zu at %zu: %ux%u %s, %u Hz, %u kHz, depth mask %u, zoom mask %u\n   ", i, m.offset,
                    m.values[0], m.values[1], m.values[2] ? "interlaced" : "non-interlaced", m.values[3], m.values[4],
                    m.values[5], m.values[6]);
-      for (int f = 0; f < kTimingFieldCount; ++f) std::fprintf(out, " %s=%u", kTimingFieldNames[f], m.timing[f]);
+      for (int f = 0; f < kTimingFieldCount; ++f) std::fprintf(out, " %s=%u", db::kTimingFieldNames[f], m.timing[f]);
       std::fprintf(out, "\n");
     }
   }
@@ -206,7 +207,7 @@ void PrintJson(const std::string& hostPath, const Layout& l, FILE* out) {
       mode["offset"] = m.offset;
       for (int i = 0; i < 7; ++i) mode[kModeFieldNames[i]] = m.values[i];
       mode["reserved"] = m.reserved;
-      for (int f = 0; f < kTimingFieldCount; ++f) mode[kTimingFieldNames[f]] = m.timing[f];
+      for (int f = 0; f < kTimingFieldCount; ++f) mode[db::kTimingFieldNames[f]] = m.timing[f];
       modes.push_back(mode);
     }
     board["modes"] = modes;

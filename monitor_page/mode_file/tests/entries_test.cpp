@@ -32,9 +32,9 @@ TEST(ModeEntryRates, AreTruncatedOverWideProductsAndZeroWithoutATotal) {
     DWORD refresh, lineRate;
   };
   TimingBlock noVertical = Vga();
-  noVertical.V_DISP = noVertical.V_FPORCH = noVertical.V_SYNC = noVertical.V_BPORCH = 0;
+  noVertical.vDisp = noVertical.vFrontPorch = noVertical.vSync = noVertical.vBackPorch = 0;
   TimingBlock noHorizontal = Vga();
-  noHorizontal.H_DISP = noHorizontal.H_FPORCH = noHorizontal.H_SYNC = noHorizontal.H_BPORCH = 0;
+  noHorizontal.hDisp = noHorizontal.hFrontPorch = noHorizontal.hSync = noHorizontal.hBackPorch = 0;
   const Case cases[] = {
       {"25175 kHz over 800 x 525", Vga(), 59, 31},  // 59.94 and 31.47, truncated
       {"25200 kHz over 800 x 525", Vga(25200), 60, 31},
@@ -54,10 +54,10 @@ TEST(ModeEntryRates, AreTruncatedOverWideProductsAndZeroWithoutATotal) {
 
 TEST(ModeEntryBuild, TakesTheWriterValuesFromTheNode) {
   TimingBlock block = Vga();
-  block.H_OVERSCAN = 8;
-  block.V_OVERSCAN = 4;
-  block.OVERSCAN_ENABLE = 1;
-  block.INTERLACE_ENABLE = 1;  // the I/NI marking decides, not this value
+  block.hOverscan = 8;
+  block.vOverscan = 4;
+  block.overscanEnable = 1;
+  block.interlaceEnable = 1;  // the I/NI marking decides, not this value
   ModeEntry mode{};
   ASSERT_EQ(BuildModeEntry(Node(monitor_db::kRes640x480, 0, 0, 0, block), &mode), 1);
   EXPECT_EQ(mode.width, 640u);
@@ -65,16 +65,16 @@ TEST(ModeEntryBuild, TakesTheWriterValuesFromTheNode) {
   EXPECT_EQ(mode.interlaced, 0u);
   EXPECT_EQ(mode.depthMask, 15u);
   EXPECT_EQ(mode.zoomMask, 7u);
-  EXPECT_EQ(mode.timing.H_OVERSCAN, 0);
-  EXPECT_EQ(mode.timing.V_OVERSCAN, 0);
-  EXPECT_EQ(mode.timing.OVERSCAN_ENABLE, 0);
-  EXPECT_EQ(mode.timing.INTERLACE_ENABLE, 0);
+  EXPECT_EQ(mode.timing.hOverscan, 0);
+  EXPECT_EQ(mode.timing.vOverscan, 0);
+  EXPECT_EQ(mode.timing.overscanEnable, 0);
+  EXPECT_EQ(mode.timing.interlaceEnable, 0);
 
   ASSERT_EQ(BuildModeEntry(Node(monitor_db::kRes1600x1200, 32, 4, 1, Vga()), &mode), 1);
   EXPECT_EQ(mode.width, 1600u);
   EXPECT_EQ(mode.height, 1200u);
   EXPECT_EQ(mode.interlaced, 1u);
-  EXPECT_EQ(mode.timing.INTERLACE_ENABLE, 1);
+  EXPECT_EQ(mode.timing.interlaceEnable, 1);
   EXPECT_EQ(mode.depthMask, 8u);
   EXPECT_EQ(mode.zoomMask, 4u);
 
@@ -137,16 +137,16 @@ TEST_F(MatchModel, EveryTimingNeedsAnEqualModeEntry) {
       {"width differs", [](BoardEntry& e) { e.modes[0].width = 800; }, none, 0},
       {"height differs", [](BoardEntry& e) { e.modes[0].height = 600; }, none, 0},
       {"interlaced differs", [](BoardEntry& e) { e.modes[0].interlaced = 1; }, none, 0},
-      {"a timing field differs", [](BoardEntry& e) { e.modes[0].timing.V_BPORCH += 1; }, none, 0},
-      {"the entry has an overscan", [](BoardEntry& e) { e.modes[0].timing.H_OVERSCAN = 2; }, none, 0},
+      {"a timing field differs", [](BoardEntry& e) { e.modes[0].timing.vBackPorch += 1; }, none, 0},
+      {"the entry has an overscan", [](BoardEntry& e) { e.modes[0].timing.hOverscan = 2; }, none, 0},
       {"refresh and line rate are not compared", [](BoardEntry& e) { e.modes[0].refresh = e.modes[0].lineRate = 1; },
        none, 1},
       {"depth 8 needs bit 0", [](BoardEntry& e) { e.modes[0].depthMask = 14; }, none, 0},
       {"depth 8 in a wider mask", [](BoardEntry& e) { e.modes[0].depthMask = 3; }, none, 1},
       {"zoom 1 needs bit 0", [](BoardEntry& e) { e.modes[0].zoomMask = 6; }, none, 0},
-      {"the node's overscans are written as 0", none, [](monitor_db::MonitorTiming& n) { n.block.V_OVERSCAN = 9; }, 1},
+      {"the node's overscans are written as 0", none, [](monitor_db::MonitorTiming& n) { n.block.vOverscan = 9; }, 1},
       {"the node's interlace enable is written from its marking", none,
-       [](monitor_db::MonitorTiming& n) { n.block.INTERLACE_ENABLE = 1; }, 1},
+       [](monitor_db::MonitorTiming& n) { n.block.interlaceEnable = 1; }, 1},
       {"the node's marking differs from the entry", none, [](monitor_db::MonitorTiming& n) { n.interlaced = 1; }, 0},
       {"no entry for the second timing", [](BoardEntry& e) { e.modes.pop_back(); }, none, 0},
   };
@@ -205,9 +205,9 @@ TEST_F(MatchModel, BoundZoomsNeedTheirOwnBit) {
 
 TEST_F(MatchModel, AModelMatchesTheFileWrittenFromItAfterReadingItBack) {
   TimingBlock withOverscan = Svga();
-  withOverscan.H_OVERSCAN = 16;
-  withOverscan.OVERSCAN_ENABLE = 1;
-  withOverscan.INTERLACE_ENABLE = 1;
+  withOverscan.hOverscan = 16;
+  withOverscan.overscanEnable = 1;
+  withOverscan.interlaceEnable = 1;
   monitor_db::MonitorModel* model = AddModel(
       "Acme", "Mixed", 5,
       {{monitor_db::kRes640x480, 0, 0, 1, Vga()}, {monitor_db::kRes800x600, 24, 2, 0, withOverscan},

@@ -69,17 +69,17 @@ inline Bytes ModeRecord(unsigned width, unsigned height, unsigned interlaced, un
 inline TimingBlock Timing(LONG clock, LONG hDisp, LONG hfp, LONG hsync, LONG hbp, LONG vDisp, LONG vfp, LONG vsync,
                           LONG vbp, LONG hPol = 1, LONG vPol = 0) {
   TimingBlock t{};
-  t.PIXEL_CLK = clock;
-  t.H_DISP = hDisp;
-  t.H_FPORCH = hfp;
-  t.H_SYNC = hsync;
-  t.H_BPORCH = hbp;
-  t.V_DISP = vDisp;
-  t.V_FPORCH = vfp;
-  t.V_SYNC = vsync;
-  t.V_BPORCH = vbp;
-  t.H_SYNC_POL = hPol;
-  t.V_SYNC_POL = vPol;
+  t.pixelClock = clock;
+  t.hDisp = hDisp;
+  t.hFrontPorch = hfp;
+  t.hSync = hsync;
+  t.hBackPorch = hbp;
+  t.vDisp = vDisp;
+  t.vFrontPorch = vfp;
+  t.vSync = vsync;
+  t.vBackPorch = vbp;
+  t.hSyncPolarity = hPol;
+  t.vSyncPolarity = vPol;
   return t;
 }
 

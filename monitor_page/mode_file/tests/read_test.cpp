@@ -87,11 +87,11 @@ TEST_F(ModeFileRead, ARecordReadsIntoItsEntryWithEveryField) {
   EXPECT_EQ(mode.interlaced, 1u) << "the interlaced word is reduced to 1 or 0";
   EXPECT_EQ(mode.depthMask, 0x8001u);
   EXPECT_EQ(mode.zoomMask, 0xFFFFu);
-  EXPECT_EQ(static_cast<DWORD>(mode.timing.PIXEL_CLK), 0x80000001u);
-  EXPECT_EQ(mode.timing.H_OVERSCAN, 3);
-  EXPECT_EQ(mode.timing.V_OVERSCAN, 4);
-  EXPECT_EQ(mode.timing.OVERSCAN_ENABLE, 1);
-  EXPECT_EQ(mode.timing.H_SYNC_POL, 0xFFFF);
+  EXPECT_EQ(static_cast<DWORD>(mode.timing.pixelClock), 0x80000001u);
+  EXPECT_EQ(mode.timing.hOverscan, 3);
+  EXPECT_EQ(mode.timing.vOverscan, 4);
+  EXPECT_EQ(mode.timing.overscanEnable, 1);
+  EXPECT_EQ(mode.timing.hSyncPolarity, 0xFFFF);
 }
 
 TEST_F(ModeFileRead, RecordsInSlotsZeroAndTwoReadInSlotOrder) {

@@ -92,7 +92,7 @@ TEST_F(ModeFileWrite, TheCurrentBoardIsRefilledOrAppendedAndOtherActiveBoardsSta
   EXPECT_STREQ(again[2].monitorName, "Zed.Wide");
   ASSERT_EQ(again[2].modes.size(), 1u);
   EXPECT_EQ(again[2].modes[0].interlaced, 1u);
-  EXPECT_EQ(again[2].modes[0].timing.INTERLACE_ENABLE, 1);
+  EXPECT_EQ(again[2].modes[0].timing.interlaceEnable, 1);
 }
 
 TEST_F(ModeFileWrite, EntriesOfBoardsNoLongerActiveAreDroppedOnTheNextWrite) {
@@ -134,10 +134,10 @@ TEST_F(ModeFileWrite, RefusedWritesLeaveTheFileAndTheListAsTheyWere) {
   AddExampleModel();
   AddModel("Acme", "Empty", 8, {});
   TimingBlock tooWide = Vga();
-  tooWide.H_FPORCH = 70000;
+  tooWide.hFrontPorch = 70000;
   AddModel("Acme", "Too wide", 10, {{monitor_db::kRes640x480, 0, 0, 0, tooWide}});
   TimingBlock negative = Vga();
-  negative.V_SYNC_POL = -1;
+  negative.vSyncPolarity = -1;
   AddModel("Acme", "Negative", 11, {{monitor_db::kRes640x480, 0, 0, 0, negative}});
   ASSERT_EQ(WriteModelToModeFile(&list_, kPath, tree_, 7), 1);
   const std::string before = FileBytes();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "monitor_db/mode_keys.h"
 #include "monitor_db/monitor_db.h"
 
 namespace monitor_db_report {
@@ -168,8 +169,8 @@ void PrintText(const std::string& hostPath, const Reading& r, FILE* out) {
       for (const db::MonitorTiming* t = model->newest; t; t = t->older) {
         std::fprintf(out, "    %-9s depth %-2lu zoom %lu %-2s ", ResolutionName(t->resolution).c_str(), t->depth,
                      t->zoom, t->interlaced ? "I" : "NI");
-        for (int i = 0; i < db::kTimingFieldCount; ++i)
-          std::fprintf(out, " %s=%ld", db::kTimingFieldNames[i], t->block.*db::kTimingFields[i]);
+        for (int i = 0; i < kTimingFieldCount; ++i)
+          std::fprintf(out, " %s=%ld", db::kTimingFieldNames[i], t->block.*kTimingFields[i]);
         std::fprintf(out, "\n");
       }
     }
@@ -204,7 +205,7 @@ void PrintJson(const std::string& hostPath, const Reading& r, FILE* out) {
         timing["depth"] = t->depth;
         timing["zoom"] = t->zoom;
         timing["interlaced"] = t->interlaced != 0;
-        for (int i = 0; i < db::kTimingFieldCount; ++i) timing[db::kTimingFieldNames[i]] = t->block.*db::kTimingFields[i];
+        for (int i = 0; i < kTimingFieldCount; ++i) timing[db::kTimingFieldNames[i]] = t->block.*kTimingFields[i];
         timings.push_back(timing);
       }
       models.push_back({{"name", model->name}, {"timings", timings}});

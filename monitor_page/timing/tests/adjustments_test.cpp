@@ -16,15 +16,15 @@ constexpr DWORD kBoardMHz = 135;
 TimingBlock Timing(LONG clock, LONG hDisp, LONG hFront, LONG hSync, LONG hBack, LONG vDisp, LONG vFront, LONG vSync,
                    LONG vBack) {
   TimingBlock t = timing_test::Vga();
-  t.PIXEL_CLK = clock;
-  t.H_DISP = hDisp;
-  t.H_FPORCH = hFront;
-  t.H_SYNC = hSync;
-  t.H_BPORCH = hBack;
-  t.V_DISP = vDisp;
-  t.V_FPORCH = vFront;
-  t.V_SYNC = vSync;
-  t.V_BPORCH = vBack;
+  t.pixelClock = clock;
+  t.hDisp = hDisp;
+  t.hFrontPorch = hFront;
+  t.hSync = hSync;
+  t.hBackPorch = hBack;
+  t.vDisp = vDisp;
+  t.vFrontPorch = vFront;
+  t.vSync = vSync;
+  t.vBackPorch = vBack;
   return t;
 }
 

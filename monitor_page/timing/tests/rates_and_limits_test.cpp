@@ -92,8 +92,8 @@ TEST(TimingDerivations, ZeroTotalsGiveZeroInsteadOfDividing) {
 
 TEST(TimingDisplayUnits, HorizontalValuesAndClockAreDividedByTheZoom) {
   TimingBlock timing = Vga();
-  timing.PIXEL_CLK = 100003;
-  timing.H_SYNC_POL = 0;
+  timing.pixelClock = 100003;
+  timing.hSyncPolarity = 0;
   const TimingFields fields = FieldsFromTiming(timing, 4);
   EXPECT_EQ(fields.pixelClock, 25000);
   EXPECT_EQ(fields.hDisp, 160);
@@ -179,19 +179,19 @@ TEST(TimingLimits, AnUnknownBoardMaximumMakesEveryClockTooHigh) {
 // timing of twice the board's clock passes here and is dropped later by the page's board filter.
 TEST(TimingLimits, ClockLimitIsCheckedInDisplayUnits) {
   TimingBlock timing = Vga();
-  timing.PIXEL_CLK = 200000;
+  timing.pixelClock = 200000;
   const TimingFields fields = FieldsFromTiming(timing, 2);
   TimingBlock applied = Vga();
   EXPECT_TRUE(ApplyFields(fields, {2, kBoardMHz}, applied).applied);
-  EXPECT_EQ(applied.PIXEL_CLK, 200000);
+  EXPECT_EQ(applied.pixelClock, 200000);
 }
 
 TEST(TimingApply, StoresFieldsInTimingUnitsAndKeepsTheRest) {
   TimingBlock timing = Vga();
-  timing.H_OVERSCAN = 3;
-  timing.V_OVERSCAN = 4;
-  timing.OVERSCAN_ENABLE = 1;
-  timing.INTERLACE_ENABLE = 1;
+  timing.hOverscan = 3;
+  timing.vOverscan = 4;
+  timing.overscanEnable = 1;
+  timing.interlaceEnable = 1;
   TimingFields fields{.pixelClock = 20000,
                       .hDisp = 256,
                       .hFrontPorch = 8,
@@ -213,8 +213,8 @@ TEST(TimingApply, StoresFieldsInTimingUnitsAndKeepsTheRest) {
 
   // Zoom 0 takes the fields as they are.
   ASSERT_TRUE(ApplyFields(fields, {0, kBoardMHz}, timing).applied);
-  EXPECT_EQ(timing.H_DISP, 256);
-  EXPECT_EQ(timing.PIXEL_CLK, 20000);
+  EXPECT_EQ(timing.hDisp, 256);
+  EXPECT_EQ(timing.pixelClock, 20000);
 }
 
 TEST(TimingApply, AFailedCheckLeavesTheTimingUntouched) {

@@ -18,10 +18,10 @@ constexpr DWORD kBoardMHz = 135;
 // Shown at zoom 2 as the 640 x 480 fields: the clock field is 25175.
 TimingBlock ZoomTwoTiming() {
   TimingBlock t = Vga();
-  t.PIXEL_CLK = 50350;
-  t.H_FPORCH = 48;
-  t.H_SYNC = 64;
-  t.H_BPORCH = 48;
+  t.pixelClock = 50350;
+  t.hFrontPorch = 48;
+  t.hSync = 64;
+  t.hBackPorch = 48;
   return t;
 }
 
@@ -43,9 +43,9 @@ const WorkedExample kExamples[] = {
      [] {
        TimingBlock timing = ZoomTwoTiming();
        const TimingFields fields = FieldsFromTiming(timing, 2);
-       timing.H_FPORCH = 0;
+       timing.hFrontPorch = 0;
        const ApplyOutcome outcome = ApplyFields(fields, {2, kBoardMHz}, timing);
-       return std::to_string(outcome.applied) + " " + std::to_string(timing.H_FPORCH);
+       return std::to_string(outcome.applied) + " " + std::to_string(timing.hFrontPorch);
      },
      "1 48"},
     {"zoom 2 steps the front porch field by 8",
@@ -102,16 +102,16 @@ const WorkedExample kExamples[] = {
     {"vertical position at V front porch 92",
      [] {
        TimingBlock timing = Vga();
-       timing.V_FPORCH = 92;
-       timing.V_BPORCH = 10;
+       timing.vFrontPorch = 92;
+       timing.vBackPorch = 10;
        return Adjusted(timing, Adjustment::kMoreVerticalFrontPorch, 1);
      },
      "H 16/48 V 96/6 clock 25175"},
     {"vertical position at V front porch 93",
      [] {
        TimingBlock timing = Vga();
-       timing.V_FPORCH = 93;
-       timing.V_BPORCH = 10;
+       timing.vFrontPorch = 93;
+       timing.vBackPorch = 10;
        return Adjusted(timing, Adjustment::kMoreVerticalFrontPorch, 1);
      },
      "not possible"},

@@ -164,7 +164,7 @@ DWORD RefreshOfTiming(const MonitorTiming* timing) {
   LONGLONG hTotal = HorizontalTotal(timing->block);
   LONGLONG vTotal = VerticalTotal(timing->block);
   if (hTotal <= 0 || vTotal <= 0) return 0;  // a damaged timing has no refresh, not a division by zero
-  double refresh = static_cast<double>(timing->block.PIXEL_CLK) * 1000.0 /
+  double refresh = static_cast<double>(timing->block.pixelClock) * 1000.0 /
                        (static_cast<double>(hTotal) * static_cast<double>(vTotal)) + 0.5;
   if (refresh < 0 || refresh > 0xFFFF) return 0;
   return static_cast<DWORD>(refresh);

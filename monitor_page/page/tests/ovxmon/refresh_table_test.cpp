@@ -26,9 +26,9 @@ MonitorModel* MakeModel(std::initializer_list<TimingSpec> specs) {
     timing->resolution = spec.resolution;
     timing->zoom = spec.zoom;
     timing->interlaced = spec.interlaced;
-    timing->block.PIXEL_CLK = spec.clockKHz;
-    timing->block.H_DISP = spec.hTotal;
-    timing->block.V_DISP = spec.vTotal;
+    timing->block.pixelClock = spec.clockKHz;
+    timing->block.hDisp = spec.hTotal;
+    timing->block.vDisp = spec.vTotal;
     monitor_db::AppendOldestTiming(model, timing);
   }
   return model;

@@ -29,7 +29,7 @@ Stock& StockObjects() {
 void ResetStock() { StockObjects() = Stock{}; }
 
 const bool kRegistered = [] {
-  RegisterStationHook(31, ResetStock, ResetStock);
+  RegisterStationHook(StationStage::Graphics, ResetStock, ResetStock);
   return true;
 }();
 

@@ -354,7 +354,7 @@ void ResetTray() {
 }
 
 struct Registration {
-  Registration() { RegisterStationHook(40, ResetTray, ResetTray); }
+  Registration() { RegisterStationHook(StationStage::Tray, ResetTray, ResetTray); }
 } registration;
 
 }  // namespace

@@ -42,7 +42,7 @@ struct Registration {
   Registration() {
     // After USER's own boot (30), which starts with an empty class list.
     RegisterStationHook(
-        31,
+        StationStage::Graphics,
         [] {
           RegisterDialogClass();
           Lock lock(UserLock());

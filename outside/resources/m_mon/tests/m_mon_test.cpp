@@ -2,16 +2,16 @@
 // loaded by name, every item the page asks for by number present with its
 // type, the dialogs holding the controls the page drives, and the page's
 // layout keeping apart the controls that paint over the page's background.
-#include <windows.h>
 #include <commctrl.h>
-#include <prsht.h>
 #include <gtest/gtest.h>
 #include <host/gdi.h>
 #include <host/station.h>
 #include <host/user.h>
 #include <host_testing/station_fixture.h>
 #include <host_testing/tab_titles.h>
+#include <prsht.h>
 #include <strings.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <set>
@@ -32,8 +32,8 @@ class MMonTest : public host::testing::StationTest {
     ASSERT_TRUE(host::InstallModule("M_MON.DLL", "C:\\WINDOWS\\SYSTEM"));
     module_ = LoadLibraryA("M_MON.DLL");
     ASSERT_NE(module_, nullptr);
-    parent_ = CreateWindowExA(0, "Static", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 500, 450, nullptr, nullptr, nullptr,
-                              nullptr);
+    parent_ =
+        CreateWindowExA(0, "Static", "parent", WS_OVERLAPPEDWINDOW, 0, 0, 500, 450, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent_, nullptr);
   }
   void TearDown() override {
@@ -58,15 +58,24 @@ class MMonTest : public host::testing::StationTest {
 
 int PictureOf(UINT control) {
   switch (control) {
-    case IDC_LEAVE_CUSTOMISATION: return IDB_LEAVE_CUSTOMISATION;
-    case IDC_ADJUST_MOVE_UP: return IDB_MOVE_UP;
-    case IDC_ADJUST_MOVE_RIGHT: return IDB_MOVE_RIGHT;
-    case IDC_ADJUST_MOVE_LEFT: return IDB_MOVE_LEFT;
-    case IDC_ADJUST_MOVE_DOWN: return IDB_MOVE_DOWN;
-    case IDC_ADJUST_TALLER: return IDB_TALLER;
-    case IDC_ADJUST_NARROWER: return IDB_NARROWER_DISABLED;  // one disabled picture, to see it too
-    case IDC_ADJUST_WIDER: return IDB_WIDER;
-    case IDC_ADJUST_SHORTER: return IDB_SHORTER;
+    case IDC_LEAVE_CUSTOMISATION:
+      return IDB_LEAVE_CUSTOMISATION;
+    case IDC_ADJUST_MOVE_UP:
+      return IDB_MOVE_UP;
+    case IDC_ADJUST_MOVE_RIGHT:
+      return IDB_MOVE_RIGHT;
+    case IDC_ADJUST_MOVE_LEFT:
+      return IDB_MOVE_LEFT;
+    case IDC_ADJUST_MOVE_DOWN:
+      return IDB_MOVE_DOWN;
+    case IDC_ADJUST_TALLER:
+      return IDB_TALLER;
+    case IDC_ADJUST_NARROWER:
+      return IDB_NARROWER_DISABLED;  // one disabled picture, to see it too
+    case IDC_ADJUST_WIDER:
+      return IDB_WIDER;
+    case IDC_ADJUST_SHORTER:
+      return IDB_SHORTER;
   }
   return 0;
 }
@@ -84,8 +93,8 @@ INT_PTR CALLBACK MMonTest::PreviewDialog(HWND, UINT message, WPARAM, LPARAM lPar
     HDC source = CreateCompatibleDC(item->hDC);
     HGDIOBJ old = SelectObject(source, bitmap);
     SetStretchBltMode(item->hDC, COLORONCOLOR);
-    StretchBlt(item->hDC, r.left + 3, r.top + 3, r.right - r.left - 6, r.bottom - r.top - 6, source, 0, 0,
-               info.bmWidth, info.bmHeight, SRCCOPY);
+    StretchBlt(item->hDC, r.left + 3, r.top + 3, r.right - r.left - 6, r.bottom - r.top - 6, source, 0, 0, info.bmWidth,
+               info.bmHeight, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(bitmap);
@@ -100,35 +109,82 @@ struct Item {
   int id;
   const char* name;
 };
-#define ITEM(kind, id) {Kind::kind, id, #id}
+#define ITEM(kind, id) \
+  { Kind::kind, id, #id }
 const Item kItems[] = {
-    ITEM(Dialog, IDD_MONITOR_PAGE), ITEM(Dialog, IDD_TIMING_PANEL), ITEM(Dialog, IDD_CONFIRM_MONITOR),
-    ITEM(Dialog, IDD_BUILD_DATABASE), ITEM(Dialog, IDD_SAVE_USER_MODEL),
+    ITEM(Dialog, IDD_MONITOR_PAGE),
+    ITEM(Dialog, IDD_TIMING_PANEL),
+    ITEM(Dialog, IDD_CONFIRM_MONITOR),
+    ITEM(Dialog, IDD_BUILD_DATABASE),
+    ITEM(Dialog, IDD_SAVE_USER_MODEL),
     ITEM(Icon, IDI_MONITOR_PAGE),
     ITEM(Accelerators, IDR_TIMING_PANEL_KEYS),
-    ITEM(Bitmap, IDB_TREE_ROOT), ITEM(Bitmap, IDB_TREE_MANUFACTURER), ITEM(Bitmap, IDB_TREE_MODEL),
-    ITEM(Bitmap, IDB_TREE_RESOLUTION), ITEM(Bitmap, IDB_TREE_DEPTH), ITEM(Bitmap, IDB_TREE_ZOOM),
+    ITEM(Bitmap, IDB_TREE_ROOT),
+    ITEM(Bitmap, IDB_TREE_MANUFACTURER),
+    ITEM(Bitmap, IDB_TREE_MODEL),
+    ITEM(Bitmap, IDB_TREE_RESOLUTION),
+    ITEM(Bitmap, IDB_TREE_DEPTH),
+    ITEM(Bitmap, IDB_TREE_ZOOM),
     ITEM(Bitmap, IDB_LEAVE_CUSTOMISATION),
-    ITEM(Bitmap, IDB_RADIO_CHECKED), ITEM(Bitmap, IDB_RADIO_UNCHECKED), ITEM(Bitmap, IDB_RADIO_DISABLED_CHECKED),
+    ITEM(Bitmap, IDB_RADIO_CHECKED),
+    ITEM(Bitmap, IDB_RADIO_UNCHECKED),
+    ITEM(Bitmap, IDB_RADIO_DISABLED_CHECKED),
     ITEM(Bitmap, IDB_RADIO_DISABLED_UNCHECKED),
-    ITEM(Bitmap, IDB_MOVE_UP), ITEM(Bitmap, IDB_MOVE_DOWN), ITEM(Bitmap, IDB_MOVE_RIGHT), ITEM(Bitmap, IDB_MOVE_LEFT),
-    ITEM(Bitmap, IDB_WIDER), ITEM(Bitmap, IDB_TALLER), ITEM(Bitmap, IDB_NARROWER), ITEM(Bitmap, IDB_SHORTER),
-    ITEM(Bitmap, IDB_WIDER_DISABLED), ITEM(Bitmap, IDB_TALLER_DISABLED), ITEM(Bitmap, IDB_MOVE_DOWN_DISABLED),
-    ITEM(Bitmap, IDB_MOVE_LEFT_DISABLED), ITEM(Bitmap, IDB_MOVE_RIGHT_DISABLED), ITEM(Bitmap, IDB_MOVE_UP_DISABLED),
-    ITEM(Bitmap, IDB_NARROWER_DISABLED), ITEM(Bitmap, IDB_SHORTER_DISABLED),
-    ITEM(String, IDS_SAVE_QUESTION_TITLE), ITEM(String, IDS_TREE_ROOT), ITEM(String, IDS_MENU_CUSTOMISE),
-    ITEM(String, IDS_DEPTH_8), ITEM(String, IDS_DEPTH_16), ITEM(String, IDS_DEPTH_24), ITEM(String, IDS_DEPTH_32),
-    ITEM(String, IDS_ZOOM_1), ITEM(String, IDS_ZOOM_2), ITEM(String, IDS_ZOOM_4), ITEM(String, IDS_WARNING_TITLE),
-    ITEM(String, IDS_DATABASE_NOT_BUILT), ITEM(String, IDS_MODE_FILE_NOT_WRITTEN), ITEM(String, IDS_CACHE_NOT_READ),
-    ITEM(String, IDS_MENU_SPLIT_DEPTH), ITEM(String, IDS_MENU_SPLIT_ZOOM), ITEM(String, IDS_MENU_MERGE_DEPTHS),
-    ITEM(String, IDS_MENU_MERGE_ZOOM), ITEM(String, IDS_ASK_SAVE_CHANGES), ITEM(String, IDS_MODE_FILE_NOT_READ),
-    ITEM(String, IDS_USER_DEFINED), ITEM(String, IDS_PROPOSED_NAME_FORMAT), ITEM(String, IDS_NAME_EMPTY),
-    ITEM(String, IDS_QUESTION_TITLE), ITEM(String, IDS_ASK_REPLACE_MODEL), ITEM(String, IDS_UNKNOWN_MONITOR),
-    ITEM(String, IDS_ASK_CHOOSE_MONITOR), ITEM(String, IDS_DESK_SETTINGS_TITLE),
-    ITEM(String, IDS_DESK_DISPLAY_TYPE_TITLE), ITEM(String, IDS_DESK_SELECT_DEVICE_TITLE),
-    ITEM(String, IDS_CONFIRM_NOTICE_TITLE), ITEM(String, IDS_CONFIRM_NOTICE), ITEM(String, IDS_WIDTH_NOT_SUPPORTED),
-    ITEM(String, IDS_NAME_TOO_LONG), ITEM(String, IDS_NAME_TOO_LONG_TITLE), ITEM(String, IDS_PATTERN_RED),
-    ITEM(String, IDS_PATTERN_GREEN), ITEM(String, IDS_PATTERN_BLUE), ITEM(String, IDS_STANDARD_TYPES),
+    ITEM(Bitmap, IDB_MOVE_UP),
+    ITEM(Bitmap, IDB_MOVE_DOWN),
+    ITEM(Bitmap, IDB_MOVE_RIGHT),
+    ITEM(Bitmap, IDB_MOVE_LEFT),
+    ITEM(Bitmap, IDB_WIDER),
+    ITEM(Bitmap, IDB_TALLER),
+    ITEM(Bitmap, IDB_NARROWER),
+    ITEM(Bitmap, IDB_SHORTER),
+    ITEM(Bitmap, IDB_WIDER_DISABLED),
+    ITEM(Bitmap, IDB_TALLER_DISABLED),
+    ITEM(Bitmap, IDB_MOVE_DOWN_DISABLED),
+    ITEM(Bitmap, IDB_MOVE_LEFT_DISABLED),
+    ITEM(Bitmap, IDB_MOVE_RIGHT_DISABLED),
+    ITEM(Bitmap, IDB_MOVE_UP_DISABLED),
+    ITEM(Bitmap, IDB_NARROWER_DISABLED),
+    ITEM(Bitmap, IDB_SHORTER_DISABLED),
+    ITEM(String, IDS_SAVE_QUESTION_TITLE),
+    ITEM(String, IDS_TREE_ROOT),
+    ITEM(String, IDS_MENU_CUSTOMISE),
+    ITEM(String, IDS_DEPTH_8),
+    ITEM(String, IDS_DEPTH_16),
+    ITEM(String, IDS_DEPTH_24),
+    ITEM(String, IDS_DEPTH_32),
+    ITEM(String, IDS_ZOOM_1),
+    ITEM(String, IDS_ZOOM_2),
+    ITEM(String, IDS_ZOOM_4),
+    ITEM(String, IDS_WARNING_TITLE),
+    ITEM(String, IDS_DATABASE_NOT_BUILT),
+    ITEM(String, IDS_MODE_FILE_NOT_WRITTEN),
+    ITEM(String, IDS_CACHE_NOT_READ),
+    ITEM(String, IDS_MENU_SPLIT_DEPTH),
+    ITEM(String, IDS_MENU_SPLIT_ZOOM),
+    ITEM(String, IDS_MENU_MERGE_DEPTHS),
+    ITEM(String, IDS_MENU_MERGE_ZOOM),
+    ITEM(String, IDS_ASK_SAVE_CHANGES),
+    ITEM(String, IDS_MODE_FILE_NOT_READ),
+    ITEM(String, IDS_USER_DEFINED),
+    ITEM(String, IDS_PROPOSED_NAME_FORMAT),
+    ITEM(String, IDS_NAME_EMPTY),
+    ITEM(String, IDS_QUESTION_TITLE),
+    ITEM(String, IDS_ASK_REPLACE_MODEL),
+    ITEM(String, IDS_UNKNOWN_MONITOR),
+    ITEM(String, IDS_ASK_CHOOSE_MONITOR),
+    ITEM(String, IDS_DESK_SETTINGS_TITLE),
+    ITEM(String, IDS_DESK_DISPLAY_TYPE_TITLE),
+    ITEM(String, IDS_DESK_SELECT_DEVICE_TITLE),
+    ITEM(String, IDS_CONFIRM_NOTICE_TITLE),
+    ITEM(String, IDS_CONFIRM_NOTICE),
+    ITEM(String, IDS_WIDTH_NOT_SUPPORTED),
+    ITEM(String, IDS_NAME_TOO_LONG),
+    ITEM(String, IDS_NAME_TOO_LONG_TITLE),
+    ITEM(String, IDS_PATTERN_RED),
+    ITEM(String, IDS_PATTERN_GREEN),
+    ITEM(String, IDS_PATTERN_BLUE),
+    ITEM(String, IDS_STANDARD_TYPES),
 };
 
 TEST_F(MMonTest, EveryNamedItemIsThereWithItsType) {
@@ -193,13 +249,19 @@ TEST_F(MMonTest, PicturesHaveTheirSizeAndSeeThroughColour) {
   struct Picture {
     int id;
     int width, height;
-    COLORREF corner;  // the first pixel: tree images are masked by white, radios see through blue, buttons replace their first pixel
+    COLORREF corner;  // the first pixel: tree images are masked by white, radios see through blue, buttons replace
+                      // their first pixel
   } pictures[] = {
-      {IDB_TREE_ROOT, 16, 16, kWhite},          {IDB_TREE_MANUFACTURER, 16, 16, kWhite},
-      {IDB_TREE_MODEL, 16, 16, kWhite},         {IDB_TREE_RESOLUTION, 16, 16, kWhite},
-      {IDB_TREE_DEPTH, 16, 16, kWhite},         {IDB_TREE_ZOOM, 16, 16, kWhite},
-      {IDB_RADIO_CHECKED, 13, 13, kBlue},       {IDB_RADIO_UNCHECKED, 13, 13, kBlue},
-      {IDB_RADIO_DISABLED_CHECKED, 13, 13, kBlue}, {IDB_RADIO_DISABLED_UNCHECKED, 13, 13, kBlue},
+      {IDB_TREE_ROOT, 16, 16, kWhite},
+      {IDB_TREE_MANUFACTURER, 16, 16, kWhite},
+      {IDB_TREE_MODEL, 16, 16, kWhite},
+      {IDB_TREE_RESOLUTION, 16, 16, kWhite},
+      {IDB_TREE_DEPTH, 16, 16, kWhite},
+      {IDB_TREE_ZOOM, 16, 16, kWhite},
+      {IDB_RADIO_CHECKED, 13, 13, kBlue},
+      {IDB_RADIO_UNCHECKED, 13, 13, kBlue},
+      {IDB_RADIO_DISABLED_CHECKED, 13, 13, kBlue},
+      {IDB_RADIO_DISABLED_UNCHECKED, 13, 13, kBlue},
       {IDB_LEAVE_CUSTOMISATION, 24, 24, kSilver},
   };
   std::vector<Picture> all(std::begin(pictures), std::end(pictures));
@@ -233,62 +295,110 @@ struct Control {
   bool visible;  // as the dialog is created
 };
 constexpr DWORD kButtonType = 0x0F, kStaticType = 0x1F, kNone = 0;
-#define RADIO(id) {id, #id, "Button", kButtonType, BS_AUTORADIOBUTTON, 0, true}
-#define FRAME(id, visible) {id, #id, "Button", kButtonType, BS_GROUPBOX, 0, visible}
+#define RADIO(id) \
+  { id, #id, "Button", kButtonType, BS_AUTORADIOBUTTON, 0, true }
+#define FRAME(id, visible) \
+  { id, #id, "Button", kButtonType, BS_GROUPBOX, 0, visible }
 // A push button becomes the default one while it has the focus.
-#define PUSH(id, visible) {id, #id, "Button", kButtonType & ~BS_DEFPUSHBUTTON, BS_PUSHBUTTON, WS_TABSTOP, visible}
-#define PICTURE(id, visible) {id, #id, "Button", kButtonType, BS_OWNERDRAW, WS_TABSTOP, visible}
-#define CHECK(id) {id, #id, "Button", kButtonType, BS_AUTOCHECKBOX, WS_TABSTOP, true}
-#define LABEL(id, visible) {id, #id, "Static", kStaticType, SS_LEFT, 0, visible}
-#define RULE(id, type) {id, #id, "Static", kStaticType, type, 0, false}
-#define FIELD(id) {id, #id, "Edit", kNone, 0, WS_TABSTOP | ES_NUMBER, true}
-#define READ_ONLY(id) {id, #id, "Edit", kNone, 0, ES_READONLY, true}
-#define SPIN(id) {id, #id, "msctls_updown32", kNone, 0, UDS_AUTOBUDDY | UDS_ALIGNRIGHT, true}
+#define PUSH(id, visible) \
+  { id, #id, "Button", kButtonType & ~BS_DEFPUSHBUTTON, BS_PUSHBUTTON, WS_TABSTOP, visible }
+#define PICTURE(id, visible) \
+  { id, #id, "Button", kButtonType, BS_OWNERDRAW, WS_TABSTOP, visible }
+#define CHECK(id) \
+  { id, #id, "Button", kButtonType, BS_AUTOCHECKBOX, WS_TABSTOP, true }
+#define LABEL(id, visible) \
+  { id, #id, "Static", kStaticType, SS_LEFT, 0, visible }
+#define RULE(id, type) \
+  { id, #id, "Static", kStaticType, type, 0, false }
+#define FIELD(id) \
+  { id, #id, "Edit", kNone, 0, WS_TABSTOP | ES_NUMBER, true }
+#define READ_ONLY(id) \
+  { id, #id, "Edit", kNone, 0, ES_READONLY, true }
+#define SPIN(id) \
+  { id, #id, "msctls_updown32", kNone, 0, UDS_AUTOBUDDY | UDS_ALIGNRIGHT, true }
 
 const Control kPageControls[] = {
-    FRAME(IDC_VIEW_FRAME, true), RADIO(IDC_WINDOWS_MONITOR), RADIO(IDC_DATABASE_MONITOR),
+    FRAME(IDC_VIEW_FRAME, true),
+    RADIO(IDC_WINDOWS_MONITOR),
+    RADIO(IDC_DATABASE_MONITOR),
     {IDC_WINDOWS_DESCRIPTION, "IDC_WINDOWS_DESCRIPTION", "Static", kStaticType, SS_LEFT, SS_NOPREFIX, true},
     {IDC_MONITOR_TREE, "IDC_MONITOR_TREE", "SysTreeView32", kNone, 0,
      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP, true},
-    PUSH(IDC_DELETE_MODEL, false), PUSH(IDC_CUSTOMISE, false),
-    LABEL(IDC_TABLE_TITLE, false), LABEL(IDC_TABLE_SUBTITLE, false), LABEL(IDC_TABLE_RESOLUTION_HEADING, false),
-    LABEL(IDC_TABLE_REFRESH_HEADING, false), RULE(IDC_TABLE_RULE, SS_ETCHEDHORZ),
+    PUSH(IDC_DELETE_MODEL, false),
+    PUSH(IDC_CUSTOMISE, false),
+    LABEL(IDC_TABLE_TITLE, false),
+    LABEL(IDC_TABLE_SUBTITLE, false),
+    LABEL(IDC_TABLE_RESOLUTION_HEADING, false),
+    LABEL(IDC_TABLE_REFRESH_HEADING, false),
+    RULE(IDC_TABLE_RULE, SS_ETCHEDHORZ),
     RULE(IDC_TABLE_COLUMN_RULE, SS_ETCHEDVERT),
-    LABEL(IDC_TABLE_RESOLUTION_640X480, false), LABEL(IDC_TABLE_RESOLUTION_800X600, false),
-    LABEL(IDC_TABLE_RESOLUTION_1024X768, false), LABEL(IDC_TABLE_RESOLUTION_1152X864, false),
-    LABEL(IDC_TABLE_RESOLUTION_1280X1024, false), LABEL(IDC_TABLE_RESOLUTION_1600X1200, false),
-    LABEL(IDC_TABLE_REFRESH_640X480, false), LABEL(IDC_TABLE_REFRESH_800X600, false),
-    LABEL(IDC_TABLE_REFRESH_1024X768, false), LABEL(IDC_TABLE_REFRESH_1152X864, false),
-    LABEL(IDC_TABLE_REFRESH_1280X1024, false), LABEL(IDC_TABLE_REFRESH_1600X1200, false),
-    PUSH(IDC_TEST_TIMING, false), FRAME(IDC_TEST_FRAME, false), PUSH(IDC_SAVE_MODEL, false),
+    LABEL(IDC_TABLE_RESOLUTION_640X480, false),
+    LABEL(IDC_TABLE_RESOLUTION_800X600, false),
+    LABEL(IDC_TABLE_RESOLUTION_1024X768, false),
+    LABEL(IDC_TABLE_RESOLUTION_1152X864, false),
+    LABEL(IDC_TABLE_RESOLUTION_1280X1024, false),
+    LABEL(IDC_TABLE_RESOLUTION_1600X1200, false),
+    LABEL(IDC_TABLE_REFRESH_640X480, false),
+    LABEL(IDC_TABLE_REFRESH_800X600, false),
+    LABEL(IDC_TABLE_REFRESH_1024X768, false),
+    LABEL(IDC_TABLE_REFRESH_1152X864, false),
+    LABEL(IDC_TABLE_REFRESH_1280X1024, false),
+    LABEL(IDC_TABLE_REFRESH_1600X1200, false),
+    PUSH(IDC_TEST_TIMING, false),
+    FRAME(IDC_TEST_FRAME, false),
+    PUSH(IDC_SAVE_MODEL, false),
     PICTURE(IDC_LEAVE_CUSTOMISATION, false),
-    LABEL(IDC_TIMING_REFRESH_CAPTION, false), LABEL(IDC_TIMING_REFRESH, false),
-    LABEL(IDC_TIMING_LINE_RATE_CAPTION, false), LABEL(IDC_TIMING_LINE_RATE, false),
-    LABEL(IDC_TIMING_PIXEL_CLOCK_CAPTION, false), LABEL(IDC_TIMING_PIXEL_CLOCK, false),
+    LABEL(IDC_TIMING_REFRESH_CAPTION, false),
+    LABEL(IDC_TIMING_REFRESH, false),
+    LABEL(IDC_TIMING_LINE_RATE_CAPTION, false),
+    LABEL(IDC_TIMING_LINE_RATE, false),
+    LABEL(IDC_TIMING_PIXEL_CLOCK_CAPTION, false),
+    LABEL(IDC_TIMING_PIXEL_CLOCK, false),
 };
 const Control kPanelControls[] = {
     {IDOK, "IDOK", "Button", kButtonType, BS_DEFPUSHBUTTON, WS_TABSTOP, true},
     PUSH(IDCANCEL, true),
     {IDC_ADJUST_REFRESH_LIST, "IDC_ADJUST_REFRESH_LIST", "ComboBox", 0x3, CBS_DROPDOWNLIST, WS_TABSTOP, true},
-    PICTURE(IDC_ADJUST_MOVE_UP, true), PICTURE(IDC_ADJUST_MOVE_RIGHT, true), PICTURE(IDC_ADJUST_MOVE_LEFT, true),
-    PICTURE(IDC_ADJUST_MOVE_DOWN, true), PICTURE(IDC_ADJUST_TALLER, true), PICTURE(IDC_ADJUST_NARROWER, true),
-    PICTURE(IDC_ADJUST_WIDER, true), PICTURE(IDC_ADJUST_SHORTER, true),
-    PUSH(IDC_ADJUST_UNDO, true), PUSH(IDC_ADJUST_RESTORE, true), PUSH(IDC_ADJUST_APPLY, true),
+    PICTURE(IDC_ADJUST_MOVE_UP, true),
+    PICTURE(IDC_ADJUST_MOVE_RIGHT, true),
+    PICTURE(IDC_ADJUST_MOVE_LEFT, true),
+    PICTURE(IDC_ADJUST_MOVE_DOWN, true),
+    PICTURE(IDC_ADJUST_TALLER, true),
+    PICTURE(IDC_ADJUST_NARROWER, true),
+    PICTURE(IDC_ADJUST_WIDER, true),
+    PICTURE(IDC_ADJUST_SHORTER, true),
+    PUSH(IDC_ADJUST_UNDO, true),
+    PUSH(IDC_ADJUST_RESTORE, true),
+    PUSH(IDC_ADJUST_APPLY, true),
     PUSH(IDC_ADJUST_DETAILS, true),
-    FIELD(IDC_ADJUST_V_FRONT_PORCH), FIELD(IDC_ADJUST_V_BACK_PORCH), FIELD(IDC_ADJUST_V_SYNC),
-    READ_ONLY(IDC_ADJUST_V_DISPLAY), FIELD(IDC_ADJUST_H_FRONT_PORCH), FIELD(IDC_ADJUST_H_BACK_PORCH),
-    FIELD(IDC_ADJUST_H_SYNC), READ_ONLY(IDC_ADJUST_H_DISPLAY), FIELD(IDC_ADJUST_PIXEL_CLOCK),
-    FIELD(IDC_ADJUST_REFRESH), FIELD(IDC_ADJUST_LINE_RATE),
-    SPIN(IDC_ADJUST_V_FRONT_PORCH_SPIN), SPIN(IDC_ADJUST_V_BACK_PORCH_SPIN), SPIN(IDC_ADJUST_V_SYNC_SPIN),
-    SPIN(IDC_ADJUST_H_FRONT_PORCH_SPIN), SPIN(IDC_ADJUST_H_BACK_PORCH_SPIN), SPIN(IDC_ADJUST_H_SYNC_SPIN),
-    SPIN(IDC_ADJUST_PIXEL_CLOCK_SPIN), SPIN(IDC_ADJUST_REFRESH_SPIN), SPIN(IDC_ADJUST_LINE_RATE_SPIN),
-    CHECK(IDC_ADJUST_H_SYNC_POSITIVE), CHECK(IDC_ADJUST_V_SYNC_POSITIVE),
+    FIELD(IDC_ADJUST_V_FRONT_PORCH),
+    FIELD(IDC_ADJUST_V_BACK_PORCH),
+    FIELD(IDC_ADJUST_V_SYNC),
+    READ_ONLY(IDC_ADJUST_V_DISPLAY),
+    FIELD(IDC_ADJUST_H_FRONT_PORCH),
+    FIELD(IDC_ADJUST_H_BACK_PORCH),
+    FIELD(IDC_ADJUST_H_SYNC),
+    READ_ONLY(IDC_ADJUST_H_DISPLAY),
+    FIELD(IDC_ADJUST_PIXEL_CLOCK),
+    FIELD(IDC_ADJUST_REFRESH),
+    FIELD(IDC_ADJUST_LINE_RATE),
+    SPIN(IDC_ADJUST_V_FRONT_PORCH_SPIN),
+    SPIN(IDC_ADJUST_V_BACK_PORCH_SPIN),
+    SPIN(IDC_ADJUST_V_SYNC_SPIN),
+    SPIN(IDC_ADJUST_H_FRONT_PORCH_SPIN),
+    SPIN(IDC_ADJUST_H_BACK_PORCH_SPIN),
+    SPIN(IDC_ADJUST_H_SYNC_SPIN),
+    SPIN(IDC_ADJUST_PIXEL_CLOCK_SPIN),
+    SPIN(IDC_ADJUST_REFRESH_SPIN),
+    SPIN(IDC_ADJUST_LINE_RATE_SPIN),
+    CHECK(IDC_ADJUST_H_SYNC_POSITIVE),
+    CHECK(IDC_ADJUST_V_SYNC_POSITIVE),
     {IDC_ADJUST_COLLAPSE_MARK, "IDC_ADJUST_COLLAPSE_MARK", "Static", kStaticType, SS_ETCHEDHORZ, 0, true},
 };
-const Control kConfirmControls[] = {
-    {IDYES, "IDYES", "Button", kButtonType, BS_DEFPUSHBUTTON, WS_TABSTOP, true}, PUSH(IDNO, true)};
-const Control kBuildControls[] = {
-    {IDC_BUILD_PROGRESS, "IDC_BUILD_PROGRESS", "msctls_progress32", kNone, 0, 0, true}, PUSH(IDCANCEL, true)};
+const Control kConfirmControls[] = {{IDYES, "IDYES", "Button", kButtonType, BS_DEFPUSHBUTTON, WS_TABSTOP, true},
+                                    PUSH(IDNO, true)};
+const Control kBuildControls[] = {{IDC_BUILD_PROGRESS, "IDC_BUILD_PROGRESS", "msctls_progress32", kNone, 0, 0, true},
+                                  PUSH(IDCANCEL, true)};
 const Control kSaveControls[] = {
     {IDC_MODEL_NAME, "IDC_MODEL_NAME", "Edit", kNone, 0, WS_TABSTOP | ES_AUTOHSCROLL, true},
     {IDC_SAVE_NAME, "IDC_SAVE_NAME", "Button", kButtonType, BS_DEFPUSHBUTTON, WS_TABSTOP, true},
@@ -386,13 +496,25 @@ TEST_F(MMonTest, CollapsedPanelKeepsItsButtonsAboveTheMark) {
   HWND panel = Dialog(IDD_TIMING_PANEL);
   ASSERT_NE(panel, nullptr);
   LONG mark = ChildRect(panel, IDC_ADJUST_COLLAPSE_MARK).bottom;
-  const int kept[] = {IDOK, IDC_ADJUST_UNDO, IDC_ADJUST_RESTORE, IDC_ADJUST_DETAILS, IDC_ADJUST_MOVE_UP,
-                      IDC_ADJUST_MOVE_RIGHT, IDC_ADJUST_MOVE_DOWN, IDC_ADJUST_MOVE_LEFT, IDC_ADJUST_TALLER,
-                      IDC_ADJUST_NARROWER, IDC_ADJUST_SHORTER, IDC_ADJUST_WIDER, IDCANCEL, IDC_ADJUST_REFRESH_LIST};
-  const int cut[] = {IDC_ADJUST_PIXEL_CLOCK, IDC_ADJUST_REFRESH, IDC_ADJUST_V_FRONT_PORCH, IDC_ADJUST_V_BACK_PORCH,
-                     IDC_ADJUST_V_SYNC, IDC_ADJUST_V_SYNC_POSITIVE, IDC_ADJUST_LINE_RATE, IDC_ADJUST_H_FRONT_PORCH,
-                     IDC_ADJUST_H_BACK_PORCH, IDC_ADJUST_H_SYNC, IDC_ADJUST_H_SYNC_POSITIVE, IDC_ADJUST_APPLY,
-                     IDC_ADJUST_H_DISPLAY, IDC_ADJUST_V_DISPLAY};
+  const int kept[] = {IDOK,
+                      IDC_ADJUST_UNDO,
+                      IDC_ADJUST_RESTORE,
+                      IDC_ADJUST_DETAILS,
+                      IDC_ADJUST_MOVE_UP,
+                      IDC_ADJUST_MOVE_RIGHT,
+                      IDC_ADJUST_MOVE_DOWN,
+                      IDC_ADJUST_MOVE_LEFT,
+                      IDC_ADJUST_TALLER,
+                      IDC_ADJUST_NARROWER,
+                      IDC_ADJUST_SHORTER,
+                      IDC_ADJUST_WIDER,
+                      IDCANCEL,
+                      IDC_ADJUST_REFRESH_LIST};
+  const int cut[] = {IDC_ADJUST_PIXEL_CLOCK,  IDC_ADJUST_REFRESH,         IDC_ADJUST_V_FRONT_PORCH,
+                     IDC_ADJUST_V_BACK_PORCH, IDC_ADJUST_V_SYNC,          IDC_ADJUST_V_SYNC_POSITIVE,
+                     IDC_ADJUST_LINE_RATE,    IDC_ADJUST_H_FRONT_PORCH,   IDC_ADJUST_H_BACK_PORCH,
+                     IDC_ADJUST_H_SYNC,       IDC_ADJUST_H_SYNC_POSITIVE, IDC_ADJUST_APPLY,
+                     IDC_ADJUST_H_DISPLAY,    IDC_ADJUST_V_DISPLAY};
   for (int id : kept) EXPECT_LE(ChildRect(panel, id).bottom, mark) << id;
   for (int id : cut) EXPECT_GE(ChildRect(panel, id).top, mark) << id;
   DestroyWindow(panel);
@@ -400,10 +522,14 @@ TEST_F(MMonTest, CollapsedPanelKeepsItsButtonsAboveTheMark) {
 
 TEST_F(MMonTest, SpinsTakeTheFieldBeforeThemAsBuddy) {
   const std::pair<int, int> spins[] = {
-      {IDC_ADJUST_H_FRONT_PORCH_SPIN, IDC_ADJUST_H_FRONT_PORCH}, {IDC_ADJUST_H_SYNC_SPIN, IDC_ADJUST_H_SYNC},
-      {IDC_ADJUST_H_BACK_PORCH_SPIN, IDC_ADJUST_H_BACK_PORCH},   {IDC_ADJUST_V_FRONT_PORCH_SPIN, IDC_ADJUST_V_FRONT_PORCH},
-      {IDC_ADJUST_V_SYNC_SPIN, IDC_ADJUST_V_SYNC},               {IDC_ADJUST_V_BACK_PORCH_SPIN, IDC_ADJUST_V_BACK_PORCH},
-      {IDC_ADJUST_PIXEL_CLOCK_SPIN, IDC_ADJUST_PIXEL_CLOCK},     {IDC_ADJUST_REFRESH_SPIN, IDC_ADJUST_REFRESH},
+      {IDC_ADJUST_H_FRONT_PORCH_SPIN, IDC_ADJUST_H_FRONT_PORCH},
+      {IDC_ADJUST_H_SYNC_SPIN, IDC_ADJUST_H_SYNC},
+      {IDC_ADJUST_H_BACK_PORCH_SPIN, IDC_ADJUST_H_BACK_PORCH},
+      {IDC_ADJUST_V_FRONT_PORCH_SPIN, IDC_ADJUST_V_FRONT_PORCH},
+      {IDC_ADJUST_V_SYNC_SPIN, IDC_ADJUST_V_SYNC},
+      {IDC_ADJUST_V_BACK_PORCH_SPIN, IDC_ADJUST_V_BACK_PORCH},
+      {IDC_ADJUST_PIXEL_CLOCK_SPIN, IDC_ADJUST_PIXEL_CLOCK},
+      {IDC_ADJUST_REFRESH_SPIN, IDC_ADJUST_REFRESH},
       {IDC_ADJUST_LINE_RATE_SPIN, IDC_ADJUST_LINE_RATE},
   };
   HWND panel = Dialog(IDD_TIMING_PANEL);
@@ -492,10 +618,16 @@ TEST_F(MMonTest, PageInASheetShowsItsTabAndLooks) {
   };
   const std::initializer_list<int> view = {IDC_VIEW_FRAME, IDC_WINDOWS_MONITOR, IDC_DATABASE_MONITOR,
                                            IDC_WINDOWS_DESCRIPTION};
-  const std::initializer_list<int> customisation = {
-      IDC_TEST_FRAME, IDC_TEST_TIMING, IDC_SAVE_MODEL, IDC_LEAVE_CUSTOMISATION, IDC_TIMING_REFRESH_CAPTION,
-      IDC_TIMING_REFRESH, IDC_TIMING_LINE_RATE_CAPTION, IDC_TIMING_LINE_RATE, IDC_TIMING_PIXEL_CLOCK_CAPTION,
-      IDC_TIMING_PIXEL_CLOCK};
+  const std::initializer_list<int> customisation = {IDC_TEST_FRAME,
+                                                    IDC_TEST_TIMING,
+                                                    IDC_SAVE_MODEL,
+                                                    IDC_LEAVE_CUSTOMISATION,
+                                                    IDC_TIMING_REFRESH_CAPTION,
+                                                    IDC_TIMING_REFRESH,
+                                                    IDC_TIMING_LINE_RATE_CAPTION,
+                                                    IDC_TIMING_LINE_RATE,
+                                                    IDC_TIMING_PIXEL_CLOCK_CAPTION,
+                                                    IDC_TIMING_PIXEL_CLOCK};
   SetDlgItemTextA(page, IDC_WINDOWS_DESCRIPTION, "Super VGA 1024x768");
   CheckRadioButton(page, IDC_WINDOWS_MONITOR, IDC_DATABASE_MONITOR, IDC_DATABASE_MONITOR);
   EnableWindow(GetDlgItem(page, IDC_WINDOWS_DESCRIPTION), FALSE);
@@ -505,8 +637,8 @@ TEST_F(MMonTest, PageInASheetShowsItsTabAndLooks) {
     ShowWindow(GetDlgItem(page, IDC_TABLE_REFRESH_FIRST + i), SW_SHOW);
     ShowWindow(GetDlgItem(page, IDC_TABLE_RESOLUTION_FIRST + i), *refresh[i] ? SW_SHOW : SW_HIDE);
   }
-  show({IDC_TABLE_TITLE, IDC_TABLE_SUBTITLE, IDC_TABLE_RESOLUTION_HEADING, IDC_TABLE_REFRESH_HEADING,
-        IDC_TABLE_RULE, IDC_TABLE_COLUMN_RULE, IDC_DELETE_MODEL, IDC_CUSTOMISE},
+  show({IDC_TABLE_TITLE, IDC_TABLE_SUBTITLE, IDC_TABLE_RESOLUTION_HEADING, IDC_TABLE_REFRESH_HEADING, IDC_TABLE_RULE,
+        IDC_TABLE_COLUMN_RULE, IDC_DELETE_MODEL, IDC_CUSTOMISE},
        SW_SHOW);
   UpdateWindow(sheet);
   host::user::PumpMessages();
@@ -516,8 +648,8 @@ TEST_F(MMonTest, PageInASheetShowsItsTabAndLooks) {
 
   show(view, SW_HIDE);
   for (int id = IDC_TABLE_RESOLUTION_FIRST; id <= IDC_TABLE_REFRESH_1600X1200; ++id) show({id}, SW_HIDE);
-  show({IDC_TABLE_TITLE, IDC_TABLE_SUBTITLE, IDC_TABLE_RESOLUTION_HEADING, IDC_TABLE_REFRESH_HEADING,
-        IDC_TABLE_RULE, IDC_TABLE_COLUMN_RULE, IDC_DELETE_MODEL, IDC_CUSTOMISE},
+  show({IDC_TABLE_TITLE, IDC_TABLE_SUBTITLE, IDC_TABLE_RESOLUTION_HEADING, IDC_TABLE_REFRESH_HEADING, IDC_TABLE_RULE,
+        IDC_TABLE_COLUMN_RULE, IDC_DELETE_MODEL, IDC_CUSTOMISE},
        SW_HIDE);
   SetDlgItemTextA(page, IDC_TIMING_REFRESH, "75 Hz");
   SetDlgItemTextA(page, IDC_TIMING_LINE_RATE, "60 kHz");

@@ -5,8 +5,8 @@
 #include "user/user_internal.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 namespace host::user {
 namespace {

@@ -142,7 +142,7 @@ void ClickTreeItem(HWND tree, HTREEITEM item) {
 bool TourMonitorPage(HWND sheet, HWND page, const std::string& folder, int index, std::FILE* out) {
   std::string tabText = TabText(PropSheet_GetTabControl(sheet), index);
   std::fprintf(out, "  Windows monitor: \"%s\"\n", ControlText(page, IDC_WINDOWS_DESCRIPTION).c_str());
-  ClickCentre(GetDlgItem(page, IDC_MONITOR_DATABASE));
+  ClickCentre(GetDlgItem(page, IDC_DATABASE_MONITOR));
   HWND tree = GetDlgItem(page, IDC_MONITOR_TREE);
   bool filled = WaitFor([&] { return SendMessageA(tree, TVM_GETCOUNT, 0, 0) > 0 && IsWindowEnabled(tree); });
   std::fprintf(out, "  monitor database: %ld items in the tree\n", static_cast<long>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)));
@@ -154,12 +154,12 @@ bool TourMonitorPage(HWND sheet, HWND page, const std::string& folder, int index
   HTREEITEM model = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(maker)));
   if (!model) return false;
   ClickTreeItem(tree, model);
-  bool shown = WaitFor([&] { return IsWindowVisible(GetDlgItem(page, IDC_REFRESH_VALUE_FIRST)) != FALSE; });
+  bool shown = WaitFor([&] { return IsWindowVisible(GetDlgItem(page, IDC_TABLE_REFRESH_FIRST)) != FALSE; });
   std::fprintf(out, "  chose \"%s\" of \"%s\"; highest refresh:\n", TreeItemText(tree, model).c_str(),
                TreeItemText(tree, maker).c_str());
   for (int i = 0; i < 6; ++i)
-    std::fprintf(out, "    %-12s %s\n", ControlText(page, IDC_RESOLUTION_CAPTION_FIRST + i).c_str(),
-                 ControlText(page, IDC_REFRESH_VALUE_FIRST + i).c_str());
+    std::fprintf(out, "    %-12s %s\n", ControlText(page, IDC_TABLE_RESOLUTION_FIRST + i).c_str(),
+                 ControlText(page, IDC_TABLE_REFRESH_FIRST + i).c_str());
   return SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + "-model"), out) && shown && ok;
 }
 

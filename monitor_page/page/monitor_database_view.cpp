@@ -26,13 +26,13 @@ const int kTableWidths[6] = {640, 800, 1024, 1152, 1280, 1600};
 const int kMaskWidths[6] = {1600, 1280, 1152, 1024, 800, 640};
 
 // Controls shown and hidden with the refresh table, beside the resolution captions and values.
-const int kRefreshTablePairs[] = {IDC_REFRESH_CAPTION_1029, IDC_REFRESH_CAPTION_1030, IDC_DELETE_MODEL, IDC_CUSTOMISE,
-                                  IDC_REFRESH_CAPTION_1014, IDC_REFRESH_CAPTION_1015, IDC_REFRESH_CAPTION_1104,
-                                  IDC_REFRESH_CAPTION_1016};
+const int kRefreshTablePairs[] = {IDC_TABLE_RULE, IDC_TABLE_COLUMN_RULE, IDC_DELETE_MODEL, IDC_CUSTOMISE,
+                                  IDC_TABLE_TITLE, IDC_TABLE_SUBTITLE, IDC_TABLE_RESOLUTION_HEADING,
+                                  IDC_TABLE_REFRESH_HEADING};
 
-const int kCustomisationControls[] = {IDC_REFRESH_RATE_CAPTION, IDC_REFRESH_RATE_VALUE, IDC_LINE_RATE_CAPTION,
-                                      IDC_LINE_RATE_VALUE,      IDC_PIXEL_CLOCK_CAPTION, IDC_PIXEL_CLOCK_VALUE,
-                                      IDC_TEST_CAPTION,         IDC_TEST_MODE,           IDC_SAVE_MODEL,
+const int kCustomisationControls[] = {IDC_TIMING_REFRESH_CAPTION, IDC_TIMING_REFRESH, IDC_TIMING_LINE_RATE_CAPTION,
+                                      IDC_TIMING_LINE_RATE,      IDC_TIMING_PIXEL_CLOCK_CAPTION, IDC_TIMING_PIXEL_CLOCK,
+                                      IDC_TEST_FRAME,         IDC_TEST_TIMING,           IDC_SAVE_MODEL,
                                       IDC_LEAVE_CUSTOMISATION};
 
 const int kTreeBitmaps[3] = {IDB_TREE_ROOT, IDB_TREE_MANUFACTURER, IDB_TREE_MODEL};
@@ -114,7 +114,7 @@ BOOL ReadDatabaseCache() {
   if (!MonitorFilePath(monitor_db::kMonitorCacheFile, path, sizeof(path))) return FALSE;
   if (monitor_db::ReadMonitorCache(&g_page.pDatabase, path)) return TRUE;
   monitor_db::FreeMonitorTree(&g_page.pDatabase);
-  ShowWarning(g_page.hwndPage, IDS_CACHE_UNREADABLE);
+  ShowWarning(g_page.hwndPage, IDS_CACHE_NOT_READ);
   return FALSE;
 }
 
@@ -144,9 +144,9 @@ DWORD HandleOf(HTREEITEM hItem) { return static_cast<DWORD>(reinterpret_cast<ULO
 // The manufacturer's label: two names of the database stand for texts of the resource module.
 LPCSTR ManufacturerLabel(const MonitorManufacturer* manufacturer, LPSTR buffer, int size) {
   if (lstrcmpA(manufacturer->name, monitor_db::kUserDefinedManufacturer) == 0)
-    return LoadModuleString(IDS_USER_DEFINED_LABEL, buffer, size);
+    return LoadModuleString(IDS_USER_DEFINED, buffer, size);
   if (lstrcmpA(manufacturer->name, monitor_db::kStandardManufacturer) == 0)
-    return LoadModuleString(IDS_STANDARD_TYPES_LABEL, buffer, size);
+    return LoadModuleString(IDS_STANDARD_TYPES, buffer, size);
   return manufacturer->name;
 }
 
@@ -195,8 +195,8 @@ BOOL LoadMonitorDatabase(HWND hwndPage) {
     return TRUE;
   }
   monitor_db::FreeMonitorTree(&g_page.pDatabase);  // a half-read database is no database
-  ShowWarning(hwndPage, IDS_DATABASE_BUILD_FAILED);
-  EnableWindow(GetDlgItem(hwndPage, IDC_MONITOR_DATABASE), FALSE);
+  ShowWarning(hwndPage, IDS_DATABASE_NOT_BUILT);
+  EnableWindow(GetDlgItem(hwndPage, IDC_DATABASE_MONITOR), FALSE);
   return FALSE;
 }
 
@@ -301,17 +301,17 @@ void ShowRefreshTable(HWND hwndPage, const MonitorModel* model) {
     DWORD refresh = HighestRefreshAtWidth(model, kTableWidths[i]);
     char text[32] = "";
     if (refresh) wsprintfA(text, "%d%s Hz", static_cast<int>(LOWORD(refresh)), (refresh & 0x10000) ? "I" : "");
-    SetDlgItemTextA(hwndPage, IDC_REFRESH_VALUE_FIRST + i, text);
-    ShowControl(hwndPage, IDC_REFRESH_VALUE_FIRST + i, TRUE);
-    ShowControl(hwndPage, IDC_RESOLUTION_CAPTION_FIRST + i, refresh != 0);
+    SetDlgItemTextA(hwndPage, IDC_TABLE_REFRESH_FIRST + i, text);
+    ShowControl(hwndPage, IDC_TABLE_REFRESH_FIRST + i, TRUE);
+    ShowControl(hwndPage, IDC_TABLE_RESOLUTION_FIRST + i, refresh != 0);
   }
 }
 
 void HideRefreshTable(HWND hwndPage) {
   for (int id : kRefreshTablePairs) ShowControl(hwndPage, id, FALSE);
   for (int i = 0; i < 6; ++i) {
-    ShowControl(hwndPage, IDC_RESOLUTION_CAPTION_FIRST + i, FALSE);
-    ShowControl(hwndPage, IDC_REFRESH_VALUE_FIRST + i, FALSE);
+    ShowControl(hwndPage, IDC_TABLE_RESOLUTION_FIRST + i, FALSE);
+    ShowControl(hwndPage, IDC_TABLE_REFRESH_FIRST + i, FALSE);
   }
 }
 
@@ -386,14 +386,14 @@ void OnTreeContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam) {
   ShowRefreshTable(hwndPage, model);
 
   char text[kPageTextSize];
-  LoadModuleString(IDS_CUSTOMISE_MENU, text, sizeof(text));
+  LoadModuleString(IDS_MENU_CUSTOMISE, text, sizeof(text));
   HMENU hMenu = CreatePopupMenu();
   if (!hMenu) return;
-  AppendMenuA(hMenu, MF_STRING, IDM_CUSTOMISE_MODEL, text);
+  AppendMenuA(hMenu, MF_STRING, ID_CUSTOMISE_MODEL, text);
   UINT command = TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
                                 hwndPage, NULL);
   DestroyMenu(hMenu);
-  if (command == IDM_CUSTOMISE_MODEL) PostMessageA(hwndPage, WM_OVX_CUSTOMISE_ITEM, reinterpret_cast<WPARAM>(hItem), 0);
+  if (command == ID_CUSTOMISE_MODEL) PostMessageA(hwndPage, WM_OVX_CUSTOMISE_ITEM, reinterpret_cast<WPARAM>(hItem), 0);
 }
 
 // OVX.MON first: the cache is rewritten only after the text changed, so a failure leaves both as they were.
@@ -404,7 +404,7 @@ void DeleteSelectedUserModel(HWND hwndPage) {
   char path[MAX_PATH];
   if (!MonitorFilePath(monitor_db::kMonitorTextFile, path, sizeof(path)) ||
       !monitor_db::DeleteModelSections(manufacturer, model, path)) {
-    ShowWarning(hwndPage, IDS_DELETE_FAILED);
+    ShowWarning(hwndPage, IDS_MODEL_NOT_DELETED);
     return;
   }
 

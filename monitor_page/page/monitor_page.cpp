@@ -29,30 +29,30 @@ struct TRANSPARENT_CONTROL {
 const TRANSPARENT_CONTROL kTransparentControls[kTransparentControlCount] = {
     {IDC_WINDOWS_DESCRIPTION, TransparentLabelProc},
     {IDC_WINDOWS_MONITOR, TransparentRadioButtonProc},
-    {IDC_MONITOR_DATABASE, TransparentRadioButtonProc},
-    {IDC_REFRESH_CAPTION_1014, TransparentLabelProc},
-    {IDC_REFRESH_CAPTION_1015, TransparentLabelProc},
-    {IDC_REFRESH_CAPTION_1104, TransparentLabelProc},
-    {IDC_REFRESH_CAPTION_1016, TransparentLabelProc},
-    {IDC_RESOLUTION_CAPTION_FIRST + 0, TransparentLabelProc},
-    {IDC_RESOLUTION_CAPTION_FIRST + 1, TransparentLabelProc},
-    {IDC_RESOLUTION_CAPTION_FIRST + 2, TransparentLabelProc},
-    {IDC_RESOLUTION_CAPTION_FIRST + 3, TransparentLabelProc},
-    {IDC_RESOLUTION_CAPTION_FIRST + 4, TransparentLabelProc},
-    {IDC_RESOLUTION_CAPTION_FIRST + 5, TransparentLabelProc},
-    {IDC_REFRESH_VALUE_FIRST + 0, TransparentLabelProc},
-    {IDC_REFRESH_VALUE_FIRST + 1, TransparentLabelProc},
-    {IDC_REFRESH_VALUE_FIRST + 2, TransparentLabelProc},
-    {IDC_REFRESH_VALUE_FIRST + 3, TransparentLabelProc},
-    {IDC_REFRESH_VALUE_FIRST + 4, TransparentLabelProc},
-    {IDC_REFRESH_VALUE_FIRST + 5, TransparentLabelProc},
-    {IDC_REFRESH_RATE_CAPTION, TransparentLabelProc},
-    {IDC_REFRESH_RATE_VALUE, TransparentLabelProc},
-    {IDC_LINE_RATE_CAPTION, TransparentLabelProc},
-    {IDC_LINE_RATE_VALUE, TransparentLabelProc},
-    {IDC_PIXEL_CLOCK_CAPTION, TransparentLabelProc},
-    {IDC_PIXEL_CLOCK_VALUE, TransparentLabelProc},
-    {IDC_VIEW_CAPTION, TransparentGroupBoxProc},
+    {IDC_DATABASE_MONITOR, TransparentRadioButtonProc},
+    {IDC_TABLE_TITLE, TransparentLabelProc},
+    {IDC_TABLE_SUBTITLE, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_HEADING, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_HEADING, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_FIRST + 0, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_FIRST + 1, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_FIRST + 2, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_FIRST + 3, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_FIRST + 4, TransparentLabelProc},
+    {IDC_TABLE_RESOLUTION_FIRST + 5, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_FIRST + 0, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_FIRST + 1, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_FIRST + 2, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_FIRST + 3, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_FIRST + 4, TransparentLabelProc},
+    {IDC_TABLE_REFRESH_FIRST + 5, TransparentLabelProc},
+    {IDC_TIMING_REFRESH_CAPTION, TransparentLabelProc},
+    {IDC_TIMING_REFRESH, TransparentLabelProc},
+    {IDC_TIMING_LINE_RATE_CAPTION, TransparentLabelProc},
+    {IDC_TIMING_LINE_RATE, TransparentLabelProc},
+    {IDC_TIMING_PIXEL_CLOCK_CAPTION, TransparentLabelProc},
+    {IDC_TIMING_PIXEL_CLOCK, TransparentLabelProc},
+    {IDC_VIEW_FRAME, TransparentGroupBoxProc},
 };
 
 HWND Tree(HWND hwndPage) { return GetDlgItem(hwndPage, IDC_MONITOR_TREE); }
@@ -203,7 +203,7 @@ BOOL OnInitDialog(HWND hwndPage, LPARAM lParam) {
     if (modeFileRead)
       loaded = LoadMonitorDatabase(hwndPage);
     else
-      ShowWarning(hwndPage, IDS_MODE_FILE_UNREADABLE);
+      ShowWarning(hwndPage, IDS_MODE_FILE_NOT_READ);
     if (modeFileRead && loaded) {
       EnableControl(hwndPage, IDC_WINDOWS_DESCRIPTION, FALSE);
       EnableControl(hwndPage, IDC_MONITOR_TREE, TRUE);
@@ -221,13 +221,13 @@ BOOL OnInitDialog(HWND hwndPage, LPARAM lParam) {
 
   // 9.-10. The radio buttons, the applied selection and the mask.
   if (g_page.nCurrentView == kWindowsView) {
-    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_MONITOR_DATABASE, IDC_WINDOWS_MONITOR);
+    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_DATABASE_MONITOR, IDC_WINDOWS_MONITOR);
   } else if (appliedFound) {
-    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_MONITOR_DATABASE, IDC_MONITOR_DATABASE);
+    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_DATABASE_MONITOR, IDC_DATABASE_MONITOR);
     TakeAppliedSelection(hwndPage);
     return TRUE;
   } else {
-    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_MONITOR_DATABASE, IDC_WINDOWS_MONITOR);
+    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_DATABASE_MONITOR, IDC_WINDOWS_MONITOR);
     PostMessageA(hwndPage, WM_OVX_MARK_CHANGED, 0, 0);
     EnableControl(hwndPage, IDC_WINDOWS_DESCRIPTION, TRUE);
     SwitchToWindowsView(hwndPage);
@@ -320,7 +320,7 @@ BOOL OnCommand(HWND hwndPage, int id) {
     case IDC_WINDOWS_MONITOR:
       SwitchToWindowsView(hwndPage);
       return TRUE;
-    case IDC_MONITOR_DATABASE:
+    case IDC_DATABASE_MONITOR:
       SwitchToDatabaseView(hwndPage);
       return TRUE;
     case IDC_DELETE_MODEL:
@@ -329,7 +329,7 @@ BOOL OnCommand(HWND hwndPage, int id) {
     case IDC_CUSTOMISE:
       EnterCustomisationMode(hwndPage, g_page.hSelectedItem);
       return TRUE;
-    case IDC_TEST_MODE:
+    case IDC_TEST_TIMING:
     case IDC_SAVE_MODEL:
     case IDC_LEAVE_CUSTOMISATION:
       return OnCustomisationCommand(hwndPage, id);
@@ -343,7 +343,7 @@ void ShowWarning(HWND hwndOwner, UINT textId) {
   char text[kPageTextSize];
   char caption[kPageTextSize];
   LoadModuleString(textId, text, sizeof(text));
-  LoadModuleString(IDS_WARNING_CAPTION, caption, sizeof(caption));
+  LoadModuleString(IDS_WARNING_TITLE, caption, sizeof(caption));
   MessageBoxA(hwndOwner, text, caption, MB_ICONWARNING);
 }
 
@@ -364,12 +364,12 @@ void SwitchToWindowsView(HWND hwndPage) {
   char description[kPageTextSize];
   char placeholder[kPageTextSize];
   GetWindowsMonitorDescription(description, sizeof(description));
-  LoadModuleString(IDS_NO_WINDOWS_MONITOR, placeholder, sizeof(placeholder));
+  LoadModuleString(IDS_UNKNOWN_MONITOR, placeholder, sizeof(placeholder));
   if (lstrcmpA(description, placeholder) == 0) {
     char question[kPageTextSize];
     char caption[kPageTextSize];
-    LoadModuleString(IDS_ASK_MONITOR_TYPE, question, sizeof(question));
-    LoadModuleString(IDS_NO_MONITOR_CAPTION, caption, sizeof(caption));
+    LoadModuleString(IDS_ASK_CHOOSE_MONITOR, question, sizeof(question));
+    LoadModuleString(IDS_QUESTION_TITLE, caption, sizeof(caption));
     if (MessageBoxA(hwndPage, question, caption, MB_ICONINFORMATION | MB_YESNO) == IDYES)
       StartMonitorTypeAssistant(GetParent(hwndPage));
   }
@@ -385,8 +385,8 @@ void SwitchToDatabaseView(HWND hwndPage) {
   EnableControl(hwndPage, IDC_MONITOR_TREE, TRUE);
   BOOL wasLoaded = g_page.fDatabaseLoaded;
   if (!LoadMonitorDatabase(hwndPage)) {
-    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_MONITOR_DATABASE, IDC_WINDOWS_MONITOR);
-    EnableControl(hwndPage, IDC_MONITOR_DATABASE, FALSE);
+    CheckRadioButton(hwndPage, IDC_WINDOWS_MONITOR, IDC_DATABASE_MONITOR, IDC_WINDOWS_MONITOR);
+    EnableControl(hwndPage, IDC_DATABASE_MONITOR, FALSE);
     EnableControl(hwndPage, IDC_MONITOR_TREE, FALSE);
     SetResolutionMask(kEveryResolution);
     return;

@@ -24,7 +24,6 @@ inline constexpr char kMonitorHelpFile[] = "ovxmon.hlp";
 inline constexpr UINT WM_OVX_CUSTOMISE_ITEM = WM_USER + 0x67;  // wParam: the tree item to customise
 inline constexpr UINT WM_OVX_BUILD_DATABASE = WM_USER + 0x68;  // the progress dialog starts building
 inline constexpr UINT WM_OVX_MARK_CHANGED = WM_USER + 0x69;    // lights the sheet's Apply button
-inline constexpr UINT IDM_CUSTOMISE_MODEL = 40001;
 
 // The shared page block "OVXDFrgPageFMap": four 32-bit words.
 enum PAGE_BLOCK_WORD { PAGE_BLOCK_WIDTH = 0, PAGE_BLOCK_HEIGHT = 1, PAGE_BLOCK_MASK = 2, PAGE_BLOCK_BPP = 3 };

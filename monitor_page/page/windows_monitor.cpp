@@ -148,8 +148,8 @@ BOOL PostClick(HWND hwndDlg, int controlId) {
 void WalkToMonitorType(HWND hwndSettings) {
   char displayTypeTitle[100];
   char selectDeviceTitle[100];
-  LoadModuleString(IDS_DISPLAY_TYPE_TITLE, displayTypeTitle, sizeof(displayTypeTitle));
-  LoadModuleString(IDS_SELECT_DEVICE_TITLE, selectDeviceTitle, sizeof(selectDeviceTitle));
+  LoadModuleString(IDS_DESK_DISPLAY_TYPE_TITLE, displayTypeTitle, sizeof(displayTypeTitle));
+  LoadModuleString(IDS_DESK_SELECT_DEVICE_TITLE, selectDeviceTitle, sizeof(selectDeviceTitle));
 
   char className[32] = "";
   for (int i = 0; i < kFindTries && !GetDlgItem(hwndSettings, IDC_DESK_CHANGE_DISPLAY_TYPE); ++i) Sleep(kPollMilliseconds);
@@ -174,7 +174,7 @@ DWORD WINAPI MonitorTypeAssistant(LPVOID lpParameter) {
   PostMessageA(hwndSheet, PSM_SETCURSEL, lastPage, 0);
 
   char settingsTitle[100];
-  LoadModuleString(IDS_SETTINGS_PAGE_TITLE, settingsTitle, sizeof(settingsTitle));
+  LoadModuleString(IDS_DESK_SETTINGS_TITLE, settingsTitle, sizeof(settingsTitle));
   if (HWND hwndSettings = WaitForChildTitled(hwndSheet, settingsTitle)) {
     WalkToMonitorType(hwndSettings);
     PostMessageA(hwndSheet, PSM_SETCURSEL, previousPage, 0);
@@ -214,7 +214,7 @@ BOOL FindMonitorDeviceKey(LPSTR path, DWORD size) {
 
 void GetWindowsMonitorDescription(LPSTR buffer, int length) {
   if (length <= 0) return;
-  LoadModuleString(IDS_NO_WINDOWS_MONITOR, buffer, length);
+  LoadModuleString(IDS_UNKNOWN_MONITOR, buffer, length);
   char devicePath[kMonitorKeyPathSize];
   if (!FindMonitorDeviceKey(devicePath, sizeof(devicePath))) return;
   HKEY hClass;

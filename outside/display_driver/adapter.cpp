@@ -154,9 +154,9 @@ void BootAdapter() {
   ApplyRegistryModeAtBoot(model);
 }
 
-// After the registry (10), before the window manager.
+// After the registry, before the window manager.
 const bool kRegistered = [] {
-  RegisterStationHook(20, BootAdapter, [] {});
+  RegisterStationHook(StationStage::Adapter, BootAdapter, [] {});
   return true;
 }();
 

@@ -72,7 +72,7 @@ void Unregister(std::vector<Registration>& list, HWND window, UINT message) {
 
 void OnAdapterEvent(adapter::Event event) { Post(event == adapter::Event::Panned); }
 
-// After the adapter (20), which clears its listeners at boot.
+// After the adapter, which clears its listeners at boot.
 void Boot() {
   Library& lib = Lib();
   std::lock_guard guard(lib.lock);
@@ -89,7 +89,7 @@ void Boot() {
 }
 
 const bool kRegistered = [] {
-  RegisterStationHook(25, Boot, [] { adapter::RemoveListener(Lib().listener); });
+  RegisterStationHook(StationStage::AdapterListeners, Boot, [] { adapter::RemoveListener(Lib().listener); });
   return true;
 }();
 

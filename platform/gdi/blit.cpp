@@ -2,6 +2,7 @@
 // ternary raster operations, colour conversion and stretching.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <host/thunk16.h>
 
@@ -118,14 +119,148 @@ RECT Intersect(const RECT& a, const RECT& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-bool CopyRowsFast(Target& dst, const RECT& part, const Surface& s, int sx, int sy) {
+// Unstretched, unmirrored SRCCOPY between surfaces of one format of 8 bpp or more: row by row.
+bool CanCopyPlain(const Surface& d, unsigned code, const Converter& convert) {
+  return code == kRop3Source && convert.same() && d.bpp >= 8;
+}
+
+void CopyPlain(Target& dst, const RECT& destRect, const Surface& s, int dx, int dy, int sx, int sy) {
   Surface& d = *dst.surface;
-  if (d.bpp < 8) return false;
+  RECT sourceInDest = Intersect(destRect, {dx - sx, dy - sy, dx - sx + s.width, dy - sy + s.height});
   int bytesPerPixel = d.bpp / 8;
-  size_t n = static_cast<size_t>(part.right - part.left) * bytesPerPixel;
-  for (int y = part.top; y < part.bottom; ++y)
-    std::memmove(d.Row(y) + part.left * bytesPerPixel, s.Row(sy + (y - part.top)) + sx * bytesPerPixel, n);
-  return true;
+  for (const RECT& c : dst.clip.rects) {
+    RECT part = Intersect(c, sourceInDest);
+    if (part.left >= part.right || part.top >= part.bottom) continue;
+    int fromX = sx + part.left - dx, fromY = sy + part.top - dy;
+    size_t n = static_cast<size_t>(part.right - part.left) * bytesPerPixel;
+    for (int y = part.top; y < part.bottom; ++y)
+      std::memmove(d.Row(y) + part.left * bytesPerPixel, s.Row(fromY + (y - part.top)) + fromX * bytesPerPixel, n);
+  }
+}
+
+// Where a stretch reads: each destination column and row maps to a block of the source.
+struct SourceBlocks {
+  const Surface& s;
+  int sx, sy;
+  const Axis& xs;
+  const Axis& ys;
+  // The block's first pixel; false where it lies outside the source.
+  bool Origin(int i, int j, int& x0, int& y0) const {
+    x0 = sx + xs.first[i];
+    y0 = sy + ys.first[j];
+    return x0 >= 0 && y0 >= 0 && x0 < s.width && y0 < s.height;
+  }
+  int EndX(int i) const { return std::min(sx + xs.last[i], s.width); }
+  int EndY(int j) const { return std::min(sy + ys.last[j], s.height); }
+};
+
+// SRCCOPY stretched between 32-bpp surfaces of one format: nearest pixels straight from the source rows.
+bool CanCopyRows32(const Surface& d, unsigned code, const Converter& convert) {
+  return code == kRop3Source && convert.same() && d.bpp == 32;
+}
+
+void CopyRows32(Target& dst, const RECT& destRect, int dx, int dy, const SourceBlocks& blocks) {
+  Surface& d = *dst.surface;
+  const Surface& s = blocks.s;
+  for (const RECT& c : dst.clip.rects) {
+    RECT part = Intersect(c, destRect);
+    for (int y = part.top; y < part.bottom; ++y) {
+      int row = blocks.sy + blocks.ys.first[y - dy];
+      if (row < 0 || row >= s.height) continue;
+      const DWORD* in = reinterpret_cast<const DWORD*>(s.Row(row));
+      DWORD* out = reinterpret_cast<DWORD*>(d.Row(y));
+      for (int x = part.left; x < part.right; ++x) {
+        int col = blocks.sx + blocks.xs.first[x - dx];
+        if (col >= 0 && col < s.width) out[x] = in[col];
+      }
+    }
+  }
+}
+
+// COLORONCOLOR, and every mode the others leave: the block's first pixel.
+struct NearestSampler {
+  const SourceBlocks& blocks;
+  Converter& convert;
+  bool operator()(int i, int j, DWORD& out) const {
+    int x0, y0;
+    if (!blocks.Origin(i, j, x0, y0)) return false;
+    out = convert(blocks.s.Get(x0, y0));
+    return true;
+  }
+};
+
+// BLACKONWHITE (AND: black wins) and WHITEONBLACK (OR: white wins) on a monochrome source: the block's
+// pixels combined, so thin lines survive a shrink.
+template <class Combine>
+struct CombiningSampler {
+  const SourceBlocks& blocks;
+  Converter& convert;
+  bool operator()(int i, int j, DWORD& out) const {
+    int x0, y0;
+    if (!blocks.Origin(i, j, x0, y0)) return false;
+    const Surface& s = blocks.s;
+    DWORD v = s.Get(x0, y0);
+    int x1 = blocks.EndX(i), y1 = blocks.EndY(j);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) v = Combine{}(v, s.Get(x, y));
+    out = convert(v);
+    return true;
+  }
+};
+using BlackOnWhiteSampler = CombiningSampler<std::bit_and<DWORD>>;
+using WhiteOnBlackSampler = CombiningSampler<std::bit_or<DWORD>>;
+
+// HALFTONE on a shrink: the block's average colour.
+struct AverageSampler {
+  const SourceBlocks& blocks;
+  const Surface& d;
+  bool operator()(int i, int j, DWORD& out) const {
+    int x0, y0;
+    if (!blocks.Origin(i, j, x0, y0)) return false;
+    const Surface& s = blocks.s;
+    int x1 = blocks.EndX(i), y1 = blocks.EndY(j);
+    unsigned r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y) {
+      if (s.bpp == 32) {  // fast path: channels straight from the pixels
+        const DWORD* row = reinterpret_cast<const DWORD*>(s.Row(y));
+        for (int x = x0; x < x1; ++x, ++n) {
+          r += (row[x] >> 16) & 0xFF;
+          g += (row[x] >> 8) & 0xFF;
+          b += row[x] & 0xFF;
+        }
+        continue;
+      }
+      for (int x = x0; x < x1; ++x, ++n) {
+        COLORREF c = s.ToColour(s.Get(x, y));
+        r += GetRValue(c);
+        g += GetGValue(c);
+        b += GetBValue(c);
+      }
+    }
+    out = d.FromColour(RGB(r / n, g / n, b / n));
+    return true;
+  }
+};
+
+// Every destination pixel in the clip: the sampled source pixel, combined with pattern and destination by the code.
+template <class Sampler>
+void BlitSampled(Target& dst, const RECT& destRect, int dx, int dy, unsigned code, const BrushPixels& pattern,
+                 const Sampler& sample) {
+  Surface& d = *dst.surface;
+  DWORD mask = d.Mask();
+  for (const RECT& c : dst.clip.rects) {
+    RECT part = Intersect(c, destRect);
+    for (int y = part.top; y < part.bottom; ++y) {
+      int j = y - dy;
+      for (int x = part.left; x < part.right; ++x) {
+        DWORD sv;
+        if (!sample(x - dx, j, sv)) continue;
+        DWORD p = 0;
+        pattern.At(x, y, p);
+        d.Put(x, y, (code == kRop3Source ? sv : Rop3(code, p, sv, d.Get(x, y))) & mask);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -219,7 +354,7 @@ void PatternRect(Target& t, const RECT& rect, const BrushPixels& pattern, unsign
     RECT r = Intersect(c, rect);
     if (r.left >= r.right || r.top >= r.bottom) continue;
     for (int y = r.top; y < r.bottom; ++y) {
-      if (rop3 == 0xF0 && pattern.solid) {
+      if (rop3 == kRop3Pattern && pattern.solid) {
         s.FillSpan(y, r.left, r.right, pattern.value);
         continue;
       }
@@ -234,7 +369,7 @@ void PatternRect(Target& t, const RECT& rect, const BrushPixels& pattern, unsign
 
 void Blit(Target& dst, int dx, int dy, int dw, int dh, const BlitSource* src, int sx, int sy, int sw, int sh, DWORD rop,
           int stretchMode) {
-  unsigned code = (rop >> 16) & 0xFF;
+  unsigned code = Rop3Code(rop);
   bool useSource = RopUsesSource(code) && src && src->surface;
   if (!useSource) {
     sw = dw;
@@ -249,8 +384,9 @@ void Blit(Target& dst, int dx, int dy, int dw, int dh, const BlitSource* src, in
   Surface& d = *dst.surface;
   BrushPixels pattern;
   if (RopUsesPattern(code)) pattern = RealizeBrush(dst.dc, d, static_cast<HBRUSH>(dst.dc.a().brush.handle()), false);
+  RECT destRect{dx, dy, dx + dw, dy + dh};
   if (!useSource) {
-    PatternRect(dst, {dx, dy, dx + dw, dy + dh}, pattern, code);
+    PatternRect(dst, destRect, pattern, code);
     return;
   }
   // A source that overlaps its destination is read from a copy of itself.
@@ -264,82 +400,23 @@ void Blit(Target& dst, int dx, int dy, int dw, int dh, const BlitSource* src, in
   source.surface = s;
   Converter convert(dst, source);
   bool stretched = sw != dw || sh != dh;
-  RECT destRect{dx, dy, dx + dw, dy + dh};
-  if (!stretched && !flipX && !flipY && code == 0xCC && convert.same()) {
-    RECT sourceInDest = Intersect(destRect, {dx - sx, dy - sy, dx - sx + s->width, dy - sy + s->height});
-    bool done = true;
-    for (const RECT& c : dst.clip.rects) {
-      RECT part = Intersect(c, sourceInDest);
-      if (part.left >= part.right || part.top >= part.bottom) continue;
-      done = CopyRowsFast(dst, part, *s, sx + part.left - dx, sy + part.top - dy) && done;
-      if (!done) break;
-    }
-    if (done) return;
+  if (!stretched && !flipX && !flipY && CanCopyPlain(d, code, convert)) {
+    CopyPlain(dst, destRect, *s, dx, dy, sx, sy);
+    return;
   }
   Axis xs = MapAxis(dw, sw, flipX), ys = MapAxis(dh, sh, flipY);
-  bool combine = s->bpp == 1 && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK);
-  bool average = stretchMode == HALFTONE && (sw > dw || sh > dh);
-  DWORD mask = d.Mask();
-  auto sourcePixel = [&](int i, int j, DWORD& out) {
-    int x0 = sx + xs.first[i], y0 = sy + ys.first[j];
-    if (x0 < 0 || y0 < 0 || x0 >= s->width || y0 >= s->height) return false;
-    if (combine) {
-      DWORD v = s->Get(x0, y0);
-      int x1 = std::min(sx + xs.last[i], s->width), y1 = std::min(sy + ys.last[j], s->height);
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) v = stretchMode == BLACKONWHITE ? v & s->Get(x, y) : v | s->Get(x, y);
-      out = convert(v);
-    } else if (average) {
-      int x1 = std::min(sx + xs.last[i], s->width), y1 = std::min(sy + ys.last[j], s->height);
-      unsigned r = 0, g = 0, b = 0, n = 0;
-      for (int y = y0; y < y1; ++y) {
-        if (s->bpp == 32) {  // fast path: channels straight from the pixels
-          const DWORD* row = reinterpret_cast<const DWORD*>(s->Row(y));
-          for (int x = x0; x < x1; ++x, ++n) {
-            r += (row[x] >> 16) & 0xFF;
-            g += (row[x] >> 8) & 0xFF;
-            b += row[x] & 0xFF;
-          }
-          continue;
-        }
-        for (int x = x0; x < x1; ++x, ++n) {
-          COLORREF c = s->ToColour(s->Get(x, y));
-          r += GetRValue(c);
-          g += GetGValue(c);
-          b += GetBValue(c);
-        }
-      }
-      out = d.FromColour(RGB(r / n, g / n, b / n));
-    } else {
-      out = convert(s->Get(x0, y0));
-    }
-    return true;
-  };
-  for (const RECT& c : dst.clip.rects) {
-    RECT part = Intersect(c, destRect);
-    for (int y = part.top; y < part.bottom; ++y) {
-      int j = y - dy;
-      bool fast32 = code == 0xCC && convert.same() && d.bpp == 32 && !combine && !average;
-      if (fast32) {
-        int row = sy + ys.first[j];
-        if (row < 0 || row >= s->height) continue;
-        const DWORD* in = reinterpret_cast<const DWORD*>(s->Row(row));
-        DWORD* out = reinterpret_cast<DWORD*>(d.Row(y));
-        for (int x = part.left; x < part.right; ++x) {
-          int col = sx + xs.first[x - dx];
-          if (col >= 0 && col < s->width) out[x] = in[col];
-        }
-        continue;
-      }
-      for (int x = part.left; x < part.right; ++x) {
-        DWORD sv;
-        if (!sourcePixel(x - dx, j, sv)) continue;
-        DWORD p = 0;
-        pattern.At(x, y, p);
-        d.Put(x, y, (code == 0xCC ? sv : Rop3(code, p, sv, d.Get(x, y))) & mask);
-      }
-    }
-  }
+  SourceBlocks blocks{*s, sx, sy, xs, ys};
+  bool mono = s->bpp == 1, shrinking = sw > dw || sh > dh;
+  if (mono && stretchMode == BLACKONWHITE)
+    BlitSampled(dst, destRect, dx, dy, code, pattern, BlackOnWhiteSampler{blocks, convert});
+  else if (mono && stretchMode == WHITEONBLACK)
+    BlitSampled(dst, destRect, dx, dy, code, pattern, WhiteOnBlackSampler{blocks, convert});
+  else if (stretchMode == HALFTONE && shrinking)
+    BlitSampled(dst, destRect, dx, dy, code, pattern, AverageSampler{blocks, d});
+  else if (CanCopyRows32(d, code, convert))
+    CopyRows32(dst, destRect, dx, dy, blocks);
+  else
+    BlitSampled(dst, destRect, dx, dy, code, pattern, NearestSampler{blocks, convert});
 }
 
 }  // namespace host::gdi
@@ -355,8 +432,7 @@ BOOL BlitDCs(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc
   Target dst;
   if (!OpenTarget(hdcDest, dst)) return FALSE;
   POINT d0 = ToSurface(dst.dc, xDest, yDest), d1 = ToSurface(dst.dc, xDest + wDest, yDest + hDest);
-  unsigned code = (rop >> 16) & 0xFF;
-  if (!RopUsesSource(code)) {
+  if (!RopUsesSource(Rop3Code(rop))) {
     Blit(dst, d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, nullptr, 0, 0, 0, 0, rop, dst.dc.a().stretchMode);
     return TRUE;
   }
@@ -407,7 +483,7 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-  if (RopUsesSource((rop >> 16) & 0xFF)) {
+  if (RopUsesSource(Rop3Code(rop))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -28,7 +28,7 @@ void Clear() {
 }
 
 const bool kRegistered = [] {
-  RegisterStationHook(30, Clear, Clear);
+  RegisterStationHook(StationStage::WindowManager, Clear, Clear);
   return true;
 }();
 

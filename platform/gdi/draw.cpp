@@ -228,19 +228,19 @@ BrushPixels FillBrush(const Target& t, HBRUSH hbr) {
 
 void FrameWith(Target& t, const RECT& r, const BrushPixels& b, int thickness) {
   if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
-  PatternRect(t, {r.left, r.top, r.right, r.top + thickness}, b, 0xF0);
-  PatternRect(t, {r.left, r.bottom - thickness, r.right, r.bottom}, b, 0xF0);
-  PatternRect(t, {r.left, r.top + thickness, r.left + thickness, r.bottom - thickness}, b, 0xF0);
-  PatternRect(t, {r.right - thickness, r.top + thickness, r.right, r.bottom - thickness}, b, 0xF0);
+  PatternRect(t, {r.left, r.top, r.right, r.top + thickness}, b, kRop3Pattern);
+  PatternRect(t, {r.left, r.bottom - thickness, r.right, r.bottom}, b, kRop3Pattern);
+  PatternRect(t, {r.left, r.top + thickness, r.left + thickness, r.bottom - thickness}, b, kRop3Pattern);
+  PatternRect(t, {r.right - thickness, r.top + thickness, r.right, r.bottom - thickness}, b, kRop3Pattern);
 }
 
 // One ring of DrawEdge: top and left first, then bottom and right over the corners they share.
 void EdgeRing(Target& t, const RECT& r, UINT flags, int topLeft, int bottomRight) {
   BrushPixels tl = SysColourPixels(t, topLeft), br = SysColourPixels(t, bottomRight);
-  if (flags & BF_TOP) PatternRect(t, {r.left, r.top, r.right, r.top + 1}, tl, 0xF0);
-  if (flags & BF_LEFT) PatternRect(t, {r.left, r.top, r.left + 1, r.bottom}, tl, 0xF0);
-  if (flags & BF_BOTTOM) PatternRect(t, {r.left, r.bottom - 1, r.right, r.bottom}, br, 0xF0);
-  if (flags & BF_RIGHT) PatternRect(t, {r.right - 1, r.top, r.right, r.bottom}, br, 0xF0);
+  if (flags & BF_TOP) PatternRect(t, {r.left, r.top, r.right, r.top + 1}, tl, kRop3Pattern);
+  if (flags & BF_LEFT) PatternRect(t, {r.left, r.top, r.left + 1, r.bottom}, tl, kRop3Pattern);
+  if (flags & BF_BOTTOM) PatternRect(t, {r.left, r.bottom - 1, r.right, r.bottom}, br, kRop3Pattern);
+  if (flags & BF_RIGHT) PatternRect(t, {r.right - 1, r.top, r.right, r.bottom}, br, kRop3Pattern);
 }
 
 }  // namespace
@@ -302,7 +302,8 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   GdiGuard guard(GdiLock());
   Target t;
   if (!lprc || !OpenTarget(hDC, t)) return 0;
-  PatternRect(t, RectToSurface(t.dc, lprc->left, lprc->top, lprc->right, lprc->bottom), FillBrush(t, hbr), 0xF0);
+  PatternRect(t, RectToSurface(t.dc, lprc->left, lprc->top, lprc->right, lprc->bottom), FillBrush(t, hbr),
+              kRop3Pattern);
   return 1;
 }
 
@@ -380,7 +381,7 @@ BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
     ++shrunk;
   }
   if (grfFlags & BF_MIDDLE)
-    PatternRect(t, r, SysColourPixels(t, (grfFlags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE), 0xF0);
+    PatternRect(t, r, SysColourPixels(t, (grfFlags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE), kRop3Pattern);
   if (grfFlags & BF_ADJUST)
     for (int i = 0; i < shrunk; ++i) shrink(*qrc);
   return TRUE;
@@ -393,7 +394,7 @@ BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
   if (!region || !OpenTarget(hdc, t)) return FALSE;
   BrushPixels brush = FillBrush(t, hbr);
   for (const RECT& r : region->region.rects)
-    PatternRect(t, RectToSurface(t.dc, r.left, r.top, r.right, r.bottom), brush, 0xF0);
+    PatternRect(t, RectToSurface(t.dc, r.left, r.top, r.right, r.bottom), brush, kRop3Pattern);
   return TRUE;
 }
 

@@ -21,15 +21,15 @@ struct Stock {
   std::set<HDC> createdDCs;  // CreateDCA's, which DeleteDC removes
 };
 
-Stock& S() {
+Stock& StockObjects() {
   static Stock stock;
   return stock;
 }
 
-void ResetStock() { S() = Stock{}; }
+void ResetStock() { StockObjects() = Stock{}; }
 
 const bool kRegistered = [] {
-  RegisterStationHook(31, ResetStock, ResetStock);
+  RegisterStationHook(StationStage::Graphics, ResetStock, ResetStock);
   return true;
 }();
 
@@ -100,20 +100,20 @@ std::shared_ptr<DrawObject> MakeStock(int index) {
   }
 }
 
-bool IsCreatedDC(HDC hdc) { return S().createdDCs.count(hdc) != 0; }
+bool IsCreatedDC(HDC hdc) { return StockObjects().createdDCs.count(hdc) != 0; }
 
 }  // namespace
 
 HGDIOBJ StockObject(int index) {
   GdiGuard guard(GdiLock());
   if (index < 0 || index > kStockCount) return nullptr;
-  if (!S().handles[index]) {
+  if (!StockObjects().handles[index]) {
     auto object = MakeStock(index);
     if (!object) return nullptr;
     object->stock = true;
-    S().handles[index] = AddObject(object);
+    StockObjects().handles[index] = AddObject(object);
   }
-  return S().handles[index];
+  return StockObjects().handles[index];
 }
 
 Selection::Selection(HGDIOBJ handle, std::shared_ptr<DrawObject> object) : handle_(handle), object_(std::move(object)) {
@@ -313,7 +313,7 @@ HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const DEVMODE
     return nullptr;
   }
   HDC dc = MakeDC(DcKind::Screen);
-  S().createdDCs.insert(dc);
+  StockObjects().createdDCs.insert(dc);
   return dc;
 }
 
@@ -324,7 +324,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  S().createdDCs.erase(hdc);
+  StockObjects().createdDCs.erase(hdc);
   return RemoveObject(hdc) ? TRUE : FALSE;
 }
 

@@ -25,28 +25,43 @@ inline DWORD Rop2(int rop2, DWORD p, DWORD d) {
   return r;
 }
 
+// The ternary code of a raster operation: the byte of its high word, the operation's truth table.
+constexpr unsigned Rop3Code(DWORD rop) { return (rop >> 16) & 0xFF; }
+
+// The ternary codes the engine computes directly.
+constexpr unsigned kRop3Black = Rop3Code(BLACKNESS);           // 0
+constexpr unsigned kRop3White = Rop3Code(WHITENESS);           // all ones
+constexpr unsigned kRop3Source = Rop3Code(SRCCOPY);            // S
+constexpr unsigned kRop3Pattern = Rop3Code(PATCOPY);           // P
+constexpr unsigned kRop3SourceXorDest = Rop3Code(SRCINVERT);   // S ^ D
+constexpr unsigned kRop3SourceAndDest = Rop3Code(SRCAND);      // S & D
+constexpr unsigned kRop3SourceOrDest = Rop3Code(SRCPAINT);     // S | D
+constexpr unsigned kRop3PatternXorDest = Rop3Code(PATINVERT);  // P ^ D
+constexpr unsigned kRop3NotDest = Rop3Code(DSTINVERT);         // ~D
+constexpr unsigned kRop3NotSource = Rop3Code(NOTSRCCOPY);      // ~S
+
 // Ternary raster operation: bit (P << 2 | S << 1 | D) of the code's byte is the result.
 inline DWORD Rop3(unsigned code, DWORD p, DWORD s, DWORD d) {
   switch (code) {
-    case 0x00:
+    case kRop3Black:
       return 0;
-    case 0xFF:
+    case kRop3White:
       return ~0u;
-    case 0xCC:
+    case kRop3Source:
       return s;
-    case 0xF0:
+    case kRop3Pattern:
       return p;
-    case 0x66:
+    case kRop3SourceXorDest:
       return s ^ d;
-    case 0x88:
+    case kRop3SourceAndDest:
       return s & d;
-    case 0xEE:
+    case kRop3SourceOrDest:
       return s | d;
-    case 0x5A:
+    case kRop3PatternXorDest:
       return p ^ d;
-    case 0x55:
+    case kRop3NotDest:
       return ~d;
-    case 0x33:
+    case kRop3NotSource:
       return ~s;
     default:
       break;

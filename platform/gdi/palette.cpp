@@ -18,18 +18,18 @@ struct SystemUse {
   std::vector<BYTE> reserved = std::vector<BYTE>(256, 0);  // 1: a PC_RESERVED colour, never shared
 };
 
-SystemUse& U() {
+SystemUse& SystemPaletteUse() {
   static SystemUse use;
   return use;
 }
 
 void Reset() {
   GdiGuard guard(GdiLock());
-  U() = SystemUse{};
+  SystemPaletteUse() = SystemUse{};
 }
 
 const bool kRegistered = [] {
-  RegisterStationHook(31, Reset, Reset);
+  RegisterStationHook(StationStage::Graphics, Reset, Reset);
   return true;
 }();
 
@@ -37,7 +37,7 @@ bool IsStatic(int i) { return i < kFirstFree || i > kLastFree; }
 
 int FindExact(const ColourTable& table, const PALETTEENTRY& e) {
   for (int i = 0; i < 256; ++i) {
-    if (!IsStatic(i) && (!U().taken[i] || U().reserved[i])) continue;
+    if (!IsStatic(i) && (!SystemPaletteUse().taken[i] || SystemPaletteUse().reserved[i])) continue;
     const RGBQUAD& q = table[i];
     if (q.rgbRed == e.peRed && q.rgbGreen == e.peGreen && q.rgbBlue == e.peBlue) return i;
   }
@@ -47,7 +47,7 @@ int FindExact(const ColourTable& table, const PALETTEENTRY& e) {
 int Nearest(const ColourTable& table, const PALETTEENTRY& e) {
   int best = 0, bestDistance = INT_MAX;
   for (int i = 0; i < 256; ++i) {
-    if (!IsStatic(i) && !U().taken[i]) continue;
+    if (!IsStatic(i) && !SystemPaletteUse().taken[i]) continue;
     const RGBQUAD& q = table[i];
     int dr = q.rgbRed - e.peRed, dg = q.rgbGreen - e.peGreen, db = q.rgbBlue - e.peBlue;
     int d = dr * dr + dg * dg + db * db;
@@ -59,7 +59,7 @@ int Nearest(const ColourTable& table, const PALETTEENTRY& e) {
 // Maps each entry to a system index; new colours take free entries. Returns how many were taken.
 UINT Realize(PaletteObject& palette, bool foreground) {
   auto table = SystemPalette();
-  if (foreground) U() = SystemUse{};  // the foreground palette gets the whole free range
+  if (foreground) SystemPaletteUse() = SystemUse{};  // the foreground palette gets the whole free range
   UINT added = 0;
   palette.systemIndex.assign(palette.entries.size(), 0);
   for (size_t k = 0; k < palette.entries.size(); ++k) {
@@ -72,14 +72,14 @@ UINT Realize(PaletteObject& palette, bool foreground) {
     int index = own ? -1 : FindExact(*table, e);
     if (index < 0) {
       for (int i = kFirstFree; i <= kLastFree; ++i)
-        if (!U().taken[i]) {
+        if (!SystemPaletteUse().taken[i]) {
           index = i;
           break;
         }
       if (index >= 0) {
         (*table)[index] = {e.peBlue, e.peGreen, e.peRed, 0};
-        U().taken[index] = 1;
-        U().reserved[index] = (e.peFlags & PC_RESERVED) ? 1 : 0;
+        SystemPaletteUse().taken[index] = 1;
+        SystemPaletteUse().reserved[index] = (e.peFlags & PC_RESERVED) ? 1 : 0;
         ++added;
       } else {
         index = Nearest(*table, e);
@@ -214,7 +214,7 @@ BOOL WINAPI AnimatePalette(HPALETTE hPal, UINT iStartIndex, UINT cEntries, const
     e.peGreen = ppe[i].peGreen;
     e.peBlue = ppe[i].peBlue;
     size_t k = iStartIndex + i;
-    if (k < palette->systemIndex.size() && U().reserved[palette->systemIndex[k]])
+    if (k < palette->systemIndex.size() && SystemPaletteUse().reserved[palette->systemIndex[k]])
       (*table)[palette->systemIndex[k]] = {e.peBlue, e.peGreen, e.peRed, 0};
   }
   return TRUE;

@@ -64,7 +64,7 @@ void Boot() {
 }
 
 const bool kRegistered = [] {
-  RegisterStationHook(31, Boot, Reset);
+  RegisterStationHook(StationStage::Graphics, Boot, Reset);
   return true;
 }();
 

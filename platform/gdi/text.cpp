@@ -155,7 +155,7 @@ void DrawRun(Target& t, Realized& f, int x, int top, const char* text, int n, co
 }
 
 void FillBackground(Target& t, const RECT& r) {
-  PatternRect(t, r, SolidPixels(ColourToPixel(t.dc, *t.surface, t.dc.a().bkColor)), 0xF0);
+  PatternRect(t, r, SolidPixels(ColourToPixel(t.dc, *t.surface, t.dc.a().bkColor)), kRop3Pattern);
 }
 
 BOOL TextOutImpl(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, int n, const INT* dx) {

@@ -29,7 +29,7 @@ void Reset() {
 }
 
 const bool kRegistered = [] {
-  RegisterStationHook(31, Reset, Reset);
+  RegisterStationHook(StationStage::Graphics, Reset, Reset);
   return true;
 }();
 

@@ -323,7 +323,7 @@ void DetachProcessModules(ProcessState& state) {
 
 const bool kRegistered = [] {
   host::RegisterStationHook(
-      0,
+      host::StationStage::Allocation,
       [] {
         L().system = Module{};
         L().system.windowsPath = std::string(kSystemDirectory) + "\\KERNEL32.DLL";

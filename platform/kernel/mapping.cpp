@@ -185,7 +185,7 @@ void ForgetAllMappings() {
 }
 
 [[maybe_unused]] const bool kHookRegistered = [] {
-  RegisterStationHook(1, ForgetAllMappings, ForgetAllMappings);
+  RegisterStationHook(StationStage::Mappings, ForgetAllMappings, ForgetAllMappings);
   return true;
 }();
 

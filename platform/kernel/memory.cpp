@@ -339,7 +339,7 @@ Block* FindHeapBlock(MemoryTable& table, LPCVOID address) {
 
 // Faults never outlive the station that planned them.
 [[maybe_unused]] const bool kFaultsResetWithStation = [] {
-  RegisterStationHook(0, ResetAllocationFaults, ResetAllocationFaults);
+  RegisterStationHook(StationStage::Allocation, ResetAllocationFaults, ResetAllocationFaults);
   return true;
 }();
 

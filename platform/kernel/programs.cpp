@@ -184,7 +184,7 @@ void ForgetStartedPrograms() {
 }
 
 struct Registration {
-  Registration() { RegisterStationHook(2, ForgetStartedPrograms, ForgetStartedPrograms); }
+  Registration() { RegisterStationHook(StationStage::Programs, ForgetStartedPrograms, ForgetStartedPrograms); }
 } registration;
 
 }  // namespace

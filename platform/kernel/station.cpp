@@ -20,7 +20,7 @@ namespace host {
 namespace {
 
 struct Hook {
-  int order;
+  StationStage stage;
   std::function<void()> onBoot;
   std::function<void()> onShutdown;
 };
@@ -64,10 +64,10 @@ void LayOutDriveC(const std::string& root) {
 
 }  // namespace
 
-void RegisterStationHook(int order, std::function<void()> onBoot, std::function<void()> onShutdown) {
+void RegisterStationHook(StationStage stage, std::function<void()> onBoot, std::function<void()> onShutdown) {
   auto& hooks = Hooks();
-  hooks.push_back({order, std::move(onBoot), std::move(onShutdown)});
-  std::stable_sort(hooks.begin(), hooks.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  hooks.push_back({stage, std::move(onBoot), std::move(onShutdown)});
+  std::stable_sort(hooks.begin(), hooks.end(), [](const Hook& a, const Hook& b) { return a.stage < b.stage; });
 }
 
 void BootStation(const StationConfig& config) {

@@ -227,7 +227,7 @@ Capture& TheCapture() {
 }
 
 const bool kRegistered = [] {
-  host::RegisterStationHook(5, ReleaseAll, ReleaseAll);
+  host::RegisterStationHook(host::StationStage::Thunks, ReleaseAll, ReleaseAll);
   return true;
 }();
 

@@ -71,9 +71,9 @@ void ListDevices() {
   RegCloseKey(list);
 }
 
-// After the registry (10), before the adapter and the window manager, which may read the list.
+// After the registry, before the adapter and the window manager, which may read the list.
 const bool kHookRegistered = [] {
-  RegisterStationHook(11, ListDevices, [] {});
+  RegisterStationHook(StationStage::ConfigManager, ListDevices, [] {});
   return true;
 }();
 

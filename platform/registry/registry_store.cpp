@@ -327,7 +327,7 @@ void OnShutdown() {
 }
 
 const bool kHookRegistered = [] {
-  RegisterStationHook(10, OnBoot, OnShutdown);
+  RegisterStationHook(StationStage::Registry, OnBoot, OnShutdown);
   return true;
 }();
 

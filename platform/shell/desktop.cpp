@@ -201,7 +201,7 @@ void Publish(HWND desktop, HWND list) {
 void ResetDesktop() { Publish(nullptr, nullptr); }
 
 struct Registration {
-  Registration() { RegisterStationHook(41, ResetDesktop, ResetDesktop); }
+  Registration() { RegisterStationHook(StationStage::ShellDesktop, ResetDesktop, ResetDesktop); }
 } registration;
 
 }  // namespace

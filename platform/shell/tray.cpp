@@ -63,7 +63,7 @@ struct TrayState {
   std::vector<Icon> icons;
 };
 
-TrayState& S() {
+TrayState& Tray() {
   static TrayState state;
   return state;
 }
@@ -92,8 +92,8 @@ RECT IconRect(size_t index) {
 void PlaceArea(HWND taskBar, HWND notify) {
   size_t count;
   {
-    std::lock_guard lock(S().lock);
-    count = S().icons.size();
+    std::lock_guard lock(Tray().lock);
+    count = Tray().icons.size();
   }
   RECT bar;
   GetClientRect(taskBar, &bar);
@@ -112,8 +112,8 @@ void PaintArea(HWND notify) {
   DrawEdge(dc, &client, BDR_SUNKENOUTER, BF_RECT);
   std::vector<Icon> icons;
   {
-    std::lock_guard lock(S().lock);
-    icons = S().icons;
+    std::lock_guard lock(Tray().lock);
+    icons = Tray().icons;
   }
   // Small icons: an icon larger than its slot is drawn shrunk to it.
   for (size_t i = 0; i < icons.size(); ++i) {
@@ -127,8 +127,8 @@ void PaintArea(HWND notify) {
 
 // The icon under a point of the area's client, or -1.
 int IconAt(int x, int y) {
-  std::lock_guard lock(S().lock);
-  for (size_t i = 0; i < S().icons.size(); ++i) {
+  std::lock_guard lock(Tray().lock);
+  for (size_t i = 0; i < Tray().icons.size(); ++i) {
     RECT slot = SlotRect(i);
     if (x >= slot.left && x < slot.right && y >= slot.top && y < slot.bottom) return static_cast<int>(i);
   }
@@ -140,14 +140,14 @@ int IconAt(int x, int y) {
 void Deliver(HWND notify, size_t index, UINT mouseMessage) {
   Icon icon;
   {
-    std::lock_guard lock(S().lock);
-    if (index >= S().icons.size()) return;
-    icon = S().icons[index];
+    std::lock_guard lock(Tray().lock);
+    if (index >= Tray().icons.size()) return;
+    icon = Tray().icons[index];
   }
   if (!IsWindow(icon.window)) {
     {
-      std::lock_guard lock(S().lock);
-      auto& icons = S().icons;
+      std::lock_guard lock(Tray().lock);
+      auto& icons = Tray().icons;
       icons.erase(std::remove_if(icons.begin(), icons.end(),
                                  [&](const Icon& i) { return i.window == icon.window && i.id == icon.id; }),
                   icons.end());
@@ -169,9 +169,9 @@ std::vector<UINT> ClickMessages(user::Button button, bool doubleClick) {
 BOOL DeliverClick(HWND notify, const ClickRequest& click) {
   int index = -1;
   {
-    std::lock_guard lock(S().lock);
-    for (size_t i = 0; i < S().icons.size(); ++i)
-      if (S().icons[i].window == click.window && S().icons[i].id == click.id) index = static_cast<int>(i);
+    std::lock_guard lock(Tray().lock);
+    for (size_t i = 0; i < Tray().icons.size(); ++i)
+      if (Tray().icons[i].window == click.window && Tray().icons[i].id == click.id) index = static_cast<int>(i);
   }
   if (index < 0) return FALSE;
   for (UINT message : ClickMessages(click.button, click.doubleClick)) Deliver(notify, index, message);
@@ -199,7 +199,7 @@ LRESULT CALLBACK NotifyAreaProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 // ---- Icon requests ----
 
 Icon* FindIcon(HWND window, UINT id) {
-  for (Icon& icon : S().icons)
+  for (Icon& icon : Tray().icons)
     if (icon.window == window && icon.id == id) return &icon;
   return nullptr;
 }
@@ -218,14 +218,14 @@ void TakeFields(Icon& icon, const NOTIFYICONDATAA& data) {
 
 BOOL ApplyRequest(const NotifyRequest& request) {
   const NOTIFYICONDATAA& data = request.data;
-  std::lock_guard lock(S().lock);
+  std::lock_guard lock(Tray().lock);
   Icon* existing = FindIcon(data.hWnd, data.uID);
   switch (request.message) {
     case NIM_ADD: {
       if (existing) return FALSE;
       Icon icon{data.hWnd, data.uID, 0, 0, nullptr, {}};
       TakeFields(icon, data);
-      S().icons.push_back(icon);
+      Tray().icons.push_back(icon);
       return TRUE;
     }
     case NIM_MODIFY:
@@ -234,7 +234,7 @@ BOOL ApplyRequest(const NotifyRequest& request) {
       return TRUE;
     case NIM_DELETE:
       if (!existing) return FALSE;
-      S().icons.erase(S().icons.begin() + (existing - S().icons.data()));
+      Tray().icons.erase(Tray().icons.begin() + (existing - Tray().icons.data()));
       return TRUE;
   }
   return FALSE;
@@ -291,11 +291,11 @@ bool RegisterShellClasses() {
 }
 
 void Publish(HWND taskBar, HWND notify) {
-  std::lock_guard lock(S().lock);
-  S().taskBar = taskBar;
-  S().notify = notify;
-  S().failed = !taskBar;
-  S().started.notify_all();
+  std::lock_guard lock(Tray().lock);
+  Tray().taskBar = taskBar;
+  Tray().notify = notify;
+  Tray().failed = !taskBar;
+  Tray().started.notify_all();
 }
 
 // The shell never waits for input the way a program does, so scripted
@@ -347,41 +347,41 @@ DWORD RunShell() {
 }
 
 void ResetTray() {
-  std::lock_guard lock(S().lock);
-  S().taskBar = S().notify = nullptr;
-  S().failed = false;
-  S().icons.clear();
+  std::lock_guard lock(Tray().lock);
+  Tray().taskBar = Tray().notify = nullptr;
+  Tray().failed = false;
+  Tray().icons.clear();
 }
 
 struct Registration {
-  Registration() { RegisterStationHook(40, ResetTray, ResetTray); }
+  Registration() { RegisterStationHook(StationStage::Tray, ResetTray, ResetTray); }
 } registration;
 
 }  // namespace
 
 HWND TaskBarWindow() {
-  std::lock_guard lock(S().lock);
-  return S().taskBar && IsWindow(S().taskBar) ? S().taskBar : nullptr;
+  std::lock_guard lock(Tray().lock);
+  return Tray().taskBar && IsWindow(Tray().taskBar) ? Tray().taskBar : nullptr;
 }
 
 HWND NotificationArea() {
-  std::lock_guard lock(S().lock);
-  return S().notify && IsWindow(S().notify) ? S().notify : nullptr;
+  std::lock_guard lock(Tray().lock);
+  return Tray().notify && IsWindow(Tray().notify) ? Tray().notify : nullptr;
 }
 
 HWND StartShell() {
   std::lock_guard start(StartLock());
   if (HWND running = TaskBarWindow()) return running;
   {
-    std::lock_guard lock(S().lock);
-    S().taskBar = S().notify = nullptr;
-    S().failed = false;
+    std::lock_guard lock(Tray().lock);
+    Tray().taskBar = Tray().notify = nullptr;
+    Tray().failed = false;
   }
   auto process = kernel::NewProcess(kShellImage, kShellImage);
   kernel::StartThread(process, RunShell, false);
-  std::unique_lock lock(S().lock);
-  S().started.wait_for(lock, std::chrono::seconds(10), [] { return S().taskBar || S().failed; });
-  return S().taskBar;
+  std::unique_lock lock(Tray().lock);
+  Tray().started.wait_for(lock, std::chrono::seconds(10), [] { return Tray().taskBar || Tray().failed; });
+  return Tray().taskBar;
 }
 
 std::vector<TrayIcon> TrayIcons() {
@@ -389,9 +389,9 @@ std::vector<TrayIcon> TrayIcons() {
   RECT area{};
   if (notify) GetWindowRect(notify, &area);
   std::vector<TrayIcon> out;
-  std::lock_guard lock(S().lock);
-  for (size_t i = 0; i < S().icons.size(); ++i) {
-    const Icon& icon = S().icons[i];
+  std::lock_guard lock(Tray().lock);
+  for (size_t i = 0; i < Tray().icons.size(); ++i) {
+    const Icon& icon = Tray().icons[i];
     RECT rect = IconRect(i);
     OffsetRect(&rect, area.left, area.top);
     out.push_back({icon.window, icon.id, icon.flags, icon.callbackMessage, icon.icon, icon.tip, rect});

@@ -42,7 +42,7 @@ struct Registration {
   Registration() {
     // After USER's own boot (30), which starts with an empty class list.
     RegisterStationHook(
-        31,
+        StationStage::Graphics,
         [] {
           RegisterDialogClass();
           Lock lock(UserLock());
@@ -250,7 +250,7 @@ HMENU TemplateMenu(HINSTANCE instance, const TemplateName& menu) {
   return LoadMenuA(instance, menu.isOrdinal ? MAKEINTRESOURCEA(menu.ordinal) : menu.text.c_str());
 }
 
-bool CreateControls(HWND hDlg, HINSTANCE instance, const DialogTemplate& t, const DialogState& state) {
+bool CreateControlsInOrder(HWND hDlg, HINSTANCE instance, const DialogTemplate& t, const DialogState& state) {
   for (const auto& item : t.items) {
     std::string cls = ControlClassName(item.cls);
     // An ordinal title names a resource (an SS_ICON static's icon): "#id", as LoadIconA takes it.
@@ -279,6 +279,13 @@ bool CreateControls(HWND hDlg, HINSTANCE instance, const DialogTemplate& t, cons
     if (state.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   }
   return true;
+}
+
+bool CreateControls(HWND hDlg, HINSTANCE instance, const DialogTemplate& t, const DialogState& state) {
+  HWND outer = SetDialogBeingFilled(hDlg);  // a control may make a dialog of its own while it is created
+  bool made = CreateControlsInOrder(hDlg, instance, t, state);
+  SetDialogBeingFilled(outer);
+  return made;
 }
 
 }  // namespace

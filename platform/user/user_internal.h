@@ -37,6 +37,10 @@ void ClearHooks();
 
 // Painting (painting.cpp): the frame and erasure a newly exposed window gets at once.
 void PaintFrameAndEraseNow(HWND hwnd);
+// While the dialog manager makes a template's controls, each new child of that dialog goes below its
+// siblings as it is created (template order is z-order), so a control's WM_CREATE already finds the one
+// made before it as its previous window (an up-down's UDS_AUTOBUDDY). Other children go on top.
+HWND SetDialogBeingFilled(HWND dialog);  // nullptr when done; returns the one before
 
 // The script's next step when it is meant for a message box or a menu.
 enum class StepKind { None, Action, Answer, MenuChoice };

@@ -398,7 +398,7 @@ void ResetResourceObjects() {
 }
 
 struct Registration {
-  Registration() { RegisterStationHook(32, ResetResourceObjects, ResetResourceObjects); }
+  Registration() { RegisterStationHook(StationStage::ScreenReady, ResetResourceObjects, ResetResourceObjects); }
 } registration;
 
 }  // namespace

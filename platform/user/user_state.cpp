@@ -84,8 +84,8 @@ void FreeThreadQueue(DWORD threadId) {
 
 struct Registration {
   Registration() {
-    RegisterStationHook(30, OnBoot, OnShutdown);
-    RegisterStationHook(32, OnScreenReady, [] {});
+    RegisterStationHook(StationStage::WindowManager, OnBoot, OnShutdown);
+    RegisterStationHook(StationStage::ScreenReady, OnScreenReady, [] {});
     kernel::AddThreadEndHandler(FreeThreadQueue);
   }
 } registration;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace host::user {
 namespace {
@@ -114,6 +115,12 @@ void ForgetWindowSilently(HWND hwnd) {
   Unlink(*window);
 }
 
+namespace {
+thread_local HWND dialogBeingFilled = nullptr;
+}  // namespace
+
+HWND SetDialogBeingFilled(HWND dialog) { return std::exchange(dialogBeingFilled, dialog); }
+
 void InsertInZOrder(Window& parent, HWND hwnd, HWND after) {
   NoteWindowAreasChanged();
   auto& list = parent.children;
@@ -215,7 +222,8 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
   {
     Lock lock(UserLock());
     if (window->destroyed) return nullptr;
-    if (auto parentWindow = FindWindowPtr(parent)) InsertInZOrder(*parentWindow, hwnd, HWND_TOP);
+    if (auto parentWindow = FindWindowPtr(parent))
+      InsertInZOrder(*parentWindow, hwnd, parent && parent == dialogBeingFilled ? HWND_BOTTOM : HWND_TOP);
   }
   RECT calc = window->rect;
   SendMessageA(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));

@@ -28,3 +28,22 @@ def bitmap_file(rows, colours, bit_count):
     offset = 14 + len(info) + len(table)
     header = b"BM" + struct.pack("<IHHI", offset + len(bits), 0, 0, offset)
     return header + info + table + bits
+
+
+def icon_file(images):
+    """An .ico file of 16-colour images. images: (rows, colours, opaque rows), each rows a list of colour-index
+    rows, top first; opaque rows hold True where the picture covers the background (the AND mask is clear)."""
+    entries, bodies = b"", b""
+    offset = 6 + 16 * len(images)
+    for rows, colours, opaque in images:
+        height, width = len(rows), len(rows[0])
+        table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+        xor = b"".join(pack_row([index if opaque[y][x] else 0 for x, index in enumerate(rows[y])], 4)
+                       for y in reversed(range(height)))
+        mask = b"".join(pack_row([0 if covered else 1 for covered in row], 1) for row in reversed(opaque))
+        info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        body = info + table + xor + mask
+        entries += struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(body), offset)
+        bodies += body
+        offset += len(body)
+    return struct.pack("<HHH", 0, 1, len(images)) + entries + bodies

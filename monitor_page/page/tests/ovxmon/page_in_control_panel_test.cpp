@@ -178,8 +178,8 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
     std::vector<std::string> models;
     for (auto* m = database_; m; m = m->next) {
       std::string label = m->name;
-      if (label == monitor_db::kUserDefinedManufacturer) label = ModuleString(IDS_USER_DEFINED_LABEL);
-      if (label == monitor_db::kStandardManufacturer) label = ModuleString(IDS_STANDARD_TYPES_LABEL);
+      if (label == monitor_db::kUserDefinedManufacturer) label = ModuleString(IDS_USER_DEFINED);
+      if (label == monitor_db::kStandardManufacturer) label = ModuleString(IDS_STANDARD_TYPES);
       for (auto* model = m->models; model; model = model->next) models.push_back(label + "/" + model->name);
     }
     return models;
@@ -195,7 +195,7 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
 
   static std::vector<std::string> RefreshTexts(HWND page) {
     std::vector<std::string> texts;
-    for (int i = 0; i < 6; ++i) texts.push_back(TextOf(GetDlgItem(page, IDC_REFRESH_VALUE_FIRST + i)));
+    for (int i = 0; i < 6; ++i) texts.push_back(TextOf(GetDlgItem(page, IDC_TABLE_REFRESH_FIRST + i)));
     return texts;
   }
 
@@ -225,7 +225,7 @@ TEST_F(MonitorPageInControlPanel, WindowsMonitorViewWhenNothingWasApplied) {
   }});
   EXPECT_TRUE(windowsChecked);
   EXPECT_FALSE(treeEnabled);
-  EXPECT_EQ(description, ModuleString(IDS_NO_WINDOWS_MONITOR));
+  EXPECT_EQ(description, ModuleString(IDS_UNKNOWN_MONITOR));
 }
 
 TEST_F(MonitorPageInControlPanel, DatabaseViewListsTheModelsTheBoardCanShowAndSelectsTheAppliedOne) {
@@ -250,7 +250,7 @@ TEST_F(MonitorPageInControlPanel, DatabaseViewListsTheModelsTheBoardCanShowAndSe
   RunMonitorPage({[&](HWND sheet) {
     HWND page = CurrentPage(sheet);
     ASSERT_NE(page, nullptr);
-    databaseChecked = IsDlgButtonChecked(page, IDC_MONITOR_DATABASE) == BST_CHECKED;
+    databaseChecked = IsDlgButtonChecked(page, IDC_DATABASE_MONITOR) == BST_CHECKED;
     HWND tree = PageTree(sheet);
     models = TreeModels(tree);
     selected = ItemText(tree, TreeView_GetSelection(tree));

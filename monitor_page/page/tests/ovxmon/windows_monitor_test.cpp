@@ -33,7 +33,7 @@ class WindowsMonitorTest : public host::testing::StationTest {
     g_hResourceModule = LoadLibraryA("M_MON.DLL");
     ASSERT_NE(g_hResourceModule, nullptr);
     char text[256];
-    LoadStringA(g_hResourceModule, IDS_NO_WINDOWS_MONITOR, text, sizeof(text));
+    LoadStringA(g_hResourceModule, IDS_UNKNOWN_MONITOR, text, sizeof(text));
     placeholder_ = text;
   }
   void TearDown() override {

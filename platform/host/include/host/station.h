@@ -56,8 +56,26 @@ DWORD StartProgram(const std::string& commandLine, int showCommand = SW_SHOWNORM
 // Waits until the hosted process ended; returns its exit code (STILL_ACTIVE on time-out).
 DWORD WaitForProgram(DWORD processId, DWORD timeoutMs = INFINITE);
 
-// Station lifetime hooks for host subsystems (registry, adapter, window
-// manager): boot in ascending order, shutdown in descending order.
-void RegisterStationHook(int order, std::function<void()> onBoot, std::function<void()> onShutdown);
+// The stages of a station's life, in boot order (shutdown runs them in
+// reverse). Hooks sharing a stage must not depend on one another.
+enum class StationStage : int {
+  Allocation = 0,         // allocation faults and the loader's system module: everything after may load
+  Mappings = 1,           // file mappings and their views
+  Programs = 2,           // the record of programs started as hosted processes
+  Thunks = 5,             // the thunk layer's registrations and selectors
+  Registry = 10,          // the registry, loaded at boot and saved at shutdown
+  ConfigManager = 11,     // HKEY_DYN_DATA's device list, made from the loaded registry
+  Adapter = 20,           // the display adapter, whose mode comes from the registry; clears its listeners
+  AdapterListeners = 25,  // libraries listening to the adapter, after it cleared its listeners
+  WindowManager = 30,     // USER's windows and classes, GDI's object table
+  Graphics = 31,          // GDI's stock objects, screen and palette, and USER's dialog class (needs USER's classes)
+  ScreenReady = 32,       // the painted desktop and USER's icons and accelerator tables, on a ready GDI
+  Tray = 40,              // the shell's tray
+  ShellDesktop = 41,      // the shell's desktop window
+};
+
+// Station lifetime hooks for host subsystems: boot in ascending stage order,
+// shutdown in descending order.
+void RegisterStationHook(StationStage stage, std::function<void()> onBoot, std::function<void()> onShutdown);
 
 }  // namespace host

@@ -2,7 +2,6 @@
 // installation puts them, and the server's entry points at hand.
 #pragma once
 
-#define CINTERFACE
 #include <windows.h>
 
 #include <host_testing/station_fixture.h>

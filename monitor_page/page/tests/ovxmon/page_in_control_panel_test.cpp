@@ -185,11 +185,14 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
     return models;
   }
 
-  HTREEITEM FindModelItem(HWND tree, const std::string& modelName) {
+  // The model's item under the manufacturer labelled so (any manufacturer when the label is empty).
+  static HTREEITEM FindModelItem(HWND tree, const std::string& modelName, const std::string& makerLabel = "") {
     HTREEITEM root = TreeView_GetRoot(tree);
-    for (HTREEITEM m = TreeView_GetChild(tree, root); m; m = TreeView_GetNextSibling(tree, m))
+    for (HTREEITEM m = TreeView_GetChild(tree, root); m; m = TreeView_GetNextSibling(tree, m)) {
+      if (!makerLabel.empty() && ItemText(tree, m) != makerLabel) continue;
       for (HTREEITEM model = TreeView_GetChild(tree, m); model; model = TreeView_GetNextSibling(tree, model))
         if (ItemText(tree, model) == modelName) return model;
+    }
     return nullptr;
   }
 
@@ -212,7 +215,8 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
   monitor_db::MonitorManufacturer* database_ = nullptr;
 };
 
-TEST_F(MonitorPageInControlPanel, WindowsMonitorViewWhenNothingWasApplied) {
+TEST_F(MonitorPageInControlPanel, WindowsMonitorViewWhenItWasConfirmed) {
+  SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "0");
   bool windowsChecked = false, treeEnabled = true;
   std::string description;
   RunMonitorPage({[&](HWND sheet) {
@@ -316,7 +320,8 @@ TEST_F(MonitorPageInControlPanel, DeletingAUserModelChangesTheTextAndTheCacheTog
 
   bool deleteEnabled = false;
   std::vector<std::string> modelsAfter;
-  RunMonitorPage({[&](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), copy->name)); },
+  std::string userLabel = ModuleString(IDS_USER_DEFINED);
+  RunMonitorPage({[&](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), copy->name, userLabel)); },
                   [&](HWND sheet) {
                     HWND button = GetDlgItem(CurrentPage(sheet), IDC_DELETE_MODEL);
                     deleteEnabled = IsWindowEnabled(button);
@@ -328,14 +333,14 @@ TEST_F(MonitorPageInControlPanel, DeletingAUserModelChangesTheTextAndTheCacheTog
                   }});
   EXPECT_TRUE(deleteEnabled);
   std::string textAfter = ReadStationFile("C:\\MON\\OVX.MON");
-  EXPECT_NE(textAfter, textBefore);
-  EXPECT_EQ(textAfter.find(std::string("[User-Defined.") + copy->name + "]"), std::string::npos);
+  EXPECT_TRUE(textAfter != textBefore);
+  EXPECT_TRUE(textAfter.find(std::string("[User-Defined.") + copy->name + "]") == std::string::npos);
 
   monitor_db::MonitorManufacturer* cached = nullptr;
   ASSERT_TRUE(monitor_db::ReadMonitorCache(&cached, "C:\\MON\\OVX.BIN"));
   for (auto* m = cached; m; m = m->next) EXPECT_STRNE(m->name, monitor_db::kUserDefinedManufacturer);
   monitor_db::FreeMonitorTree(&cached);
-  for (const std::string& model : modelsAfter) EXPECT_EQ(model.find(copy->name), std::string::npos) << model;
+  for (const std::string& model : modelsAfter) EXPECT_NE(model, userLabel + "/" + copy->name);
 }
 
 TEST_F(MonitorPageInControlPanel, TheAppliedUserModelCannotBeDeleted) {

@@ -68,12 +68,20 @@ struct GateCase {
 };
 
 TEST_F(ServerTest, DriverGate) {
+  auto version = [](DWORD v) {
+    host::adapter::Faults f;
+    f.version = v;
+    return f;
+  };
+  host::adapter::Faults highHalf, noEscape;
+  highHalf.probeHighHalf = 0x1234;
+  noEscape.noEscape = true;
   const GateCase cases[] = {
-      {"version exactly 0x30008", {.version = 0x30008}, S_OK, false, nullptr},
-      {"one above, the depth asked", {.version = 0x30009}, S_OK, true, nullptr},
-      {"signature with a high half", {.probeHighHalf = 0x1234}, S_OK, true, nullptr},
-      {"version below", {.version = 0x30007}, E_FAIL, false, nullptr},
-      {"no escape family", {.noEscape = true}, E_FAIL, false, "Driver escape not supported -- page not added!\n\r"},
+      {"version exactly 0x30008", version(0x30008), S_OK, false, nullptr},
+      {"one above, the depth asked", version(0x30009), S_OK, true, nullptr},
+      {"signature with a high half", highHalf, S_OK, true, nullptr},
+      {"version below", version(0x30007), E_FAIL, false, nullptr},
+      {"no escape family", noEscape, E_FAIL, false, "Driver escape not supported -- page not added!\n\r"},
   };
   for (const GateCase& c : cases) {
     SCOPED_TRACE(c.name);

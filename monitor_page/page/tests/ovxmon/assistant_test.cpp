@@ -19,11 +19,14 @@ namespace {
 
 constexpr char kSheetTitle[] = "Display Properties";
 
+// Polls while answering what other threads send to this thread's windows (the assistant reads window texts).
 HWND WaitFor(const std::function<HWND()>& found, int seconds = 10) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     if (HWND hwnd = found()) return hwnd;
     if (std::chrono::steady_clock::now() > deadline) return nullptr;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -59,11 +62,15 @@ TEST_F(AssistantTest, WalksToSelectDeviceAndBackToTheRememberedPage) {
   HWND selectDevice = WaitFor([] { return FindWindowA(nullptr, "Select Device"); });
   ASSERT_NE(selectDevice, nullptr) << "the assistant opened Windows' monitor list";
   EXPECT_NE(FindWindowA(nullptr, "Change Display Type"), nullptr);
-  // The user leaves the list; the assistant confirms the display type dialog and goes back.
+  // The user looks at the list for a moment (the assistant polls for it), leaves it, and the assistant confirms
+  // the display type dialog and goes back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   HWND cancel = WaitFor([selectDevice] { return GetDlgItem(selectDevice, IDCANCEL); });
   ASSERT_NE(cancel, nullptr);
   PostMessageA(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   PostMessageA(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_NE(WaitFor([selectDevice] { return IsWindow(selectDevice) ? nullptr : reinterpret_cast<HWND>(1); }), nullptr)
+      << "the list closed";
   EXPECT_NE(WaitFor([] { return MonitorTypeAssistantRunning() ? nullptr : reinterpret_cast<HWND>(1); }), nullptr)
       << "the assistant ended and closed its handle";
   EXPECT_EQ(FindWindowA(nullptr, "Change Display Type"), nullptr);

@@ -1,7 +1,7 @@
 // Every computation that turns the driver's display state into the
-// navigator's window sizes, rectangles, pan targets and corner positions:
-// pure functions of their arguments (namespace navgeom), which touch no
-// window and ask no driver. navigator_display.h reads the state and moves
+// navigator's window sizes, rectangles, pan targets and corner positions,
+// from their arguments alone (namespace navgeom): nothing here touches a
+// window or asks the driver. navigator_display.h reads the state and moves
 // the window.
 // Integer steps are 32-bit signed with truncating division, left to right;
 // "float" steps are single precision.

@@ -26,6 +26,8 @@ if(OVX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_library(ovx_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.c)
   link_libraries(ovx_sanitizer_defaults)
+  # Build-wide settings, which deliverable code may link (cmake/Layers.cmake).
+  set_property(TARGET ovx_sanitizer_defaults PROPERTY OVX_LAYER build)
 endif()
 
 # Some machines cannot execute 32-bit binaries natively; those run them under

@@ -1,17 +1,10 @@
 #include "station_layout.h"
 
-#include "control_panel_tour.h"
-#include "controls_tour.h"
-#include "dialog_tour.h"
-#include "database_commands.h"
-#include "window_tour.h"
+#include <windows.h>
 
-#include <adapter_tour.h>
 #include <host/adapter.h>
 #include <host/gdi.h>
 #include <host/station.h>
-#include <tour.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +12,14 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "adapter_tour.h"
+#include "colour_tour.h"
+#include "control_panel_tour.h"
+#include "controls_tour.h"
+#include "database_commands.h"
+#include "dialog_tour.h"
+#include "window_tour.h"
 
 namespace fs = std::filesystem;
 

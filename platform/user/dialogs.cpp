@@ -35,7 +35,7 @@ void RegisterDialogClass() {
   cls->proc = DefDlgProcA;
   cls->wndExtra = DLGWINDOWEXTRA;
   cls->system = true;
-  U().classes.push_back(cls);
+  WindowManager().classes.push_back(cls);
 }
 
 struct Registration {

@@ -149,7 +149,7 @@ struct UserState {
   int cascade = 0;  // next default position of an overlapped window
 };
 
-UserState& U();
+UserState& WindowManager();
 
 // Lookups (call with the lock held or accept a snapshot).
 std::shared_ptr<Window> FindWindowPtr(HWND hwnd);

@@ -247,7 +247,7 @@ const bool kWired = [] {
 std::vector<RECT> UncoveredDesktop(const RECT& area, HBRUSH* background) {
   Lock lock(UserLock());
   std::vector<RECT> rects{area};
-  auto desktop = FindWindowPtr(U().desktop);
+  auto desktop = FindWindowPtr(WindowManager().desktop);
   if (!desktop) return {};
   *background = desktop->cls ? desktop->cls->background : nullptr;
   Intersect(rects, desktop->rect);

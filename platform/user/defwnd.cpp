@@ -88,6 +88,12 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+    case SC_VSCROLL:
+      TrackWindowScrollBar(hwnd, SB_VERT, PointOf(lParam));
+      return 0;
+    case SC_HSCROLL:
+      TrackWindowScrollBar(hwnd, SB_HORZ, PointOf(lParam));
+      return 0;
   }
   return 0;
 }
@@ -99,6 +105,10 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON: RunCaptionButtonLoop(hwnd, static_cast<LONG>(hit)); return 0;
+    case HTVSCROLL:
+      return SendMessageA(hwnd, WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL, lParam);
+    case HTHSCROLL:
+      return SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lParam);
   }
   return 0;
 }
@@ -206,6 +216,7 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         SendMessageA(hWnd, WM_SYSCOMMAND, (window->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE,
                      lParam);
       if (wParam == HTSYSMENU) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) return NcButtonDown(hWnd, wParam, lParam);  // another press
       return 0;
     case WM_SETCURSOR: return SetCursorFor(window, wParam, lParam);
     case WM_MOUSEACTIVATE:

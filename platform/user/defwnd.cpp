@@ -139,6 +139,20 @@ LRESULT GetText(Window& window, WPARAM size, LPARAM buffer) {
   return static_cast<LRESULT>(count);
 }
 
+// F1 (WM_KEYF1, posted by TranslateMessage) asks the window for help about itself; DefWindowProcA passes an
+// unanswered WM_HELP on to the parent, so a dialog hears about its focused control.
+LRESULT SendHelp(HWND hwnd) {
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) ? GetDlgCtrlID(hwnd) : 0;
+  info.hItemHandle = hwnd;
+  info.dwContextId = GetWindowContextHelpId(hwnd);
+  GetCursorPos(&info.MousePos);
+  SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  return 0;
+}
+
 }  // namespace
 
 LONG HitTest(const Window& window, POINT pt) {
@@ -248,6 +262,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
       SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(pt.x, pt.y));
       return 0;
     }
+    case WM_KEYF1:
+      return SendHelp(hWnd);
     case WM_CONTEXTMENU:
     case WM_HELP:
       if ((window->style & WS_CHILD) && !IsDesktop(window->parent))

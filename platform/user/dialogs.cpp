@@ -280,6 +280,7 @@ bool CreateControls(HWND hDlg, HINSTANCE instance, const DialogTemplate& t, cons
       Lock lock(UserLock());
       if (auto parent = FindWindowPtr(hDlg)) InsertInZOrder(*parent, control, HWND_BOTTOM);
     }
+    if (item.helpId) SetWindowContextHelpId(control, item.helpId);
     if (state.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   }
   return true;
@@ -334,6 +335,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   state->baseUnits = units;
   state->font = state->ownedFont = font;
   state->proc = proc;
+  if (t.helpId) SetWindowContextHelpId(hwnd, t.helpId);
   if (HasDialogExtra(hwnd)) SetWindowLongA(hwnd, DWL_DLGPROC, reinterpret_cast<LONG>(proc));
   if (font) SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   if (!IsWindow(hwnd) || !CreateControls(hwnd, instance, t, *state)) {

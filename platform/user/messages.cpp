@@ -566,6 +566,14 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_F1 && lpMsg->hwnd) {
+    // F1 is a request for help: DefWindowProcA makes it WM_HELP.
+    auto queue = CurrentQueue();
+    Lock lock(UserLock());
+    queue->posted.push_back(MSG{lpMsg->hwnd, WM_KEYF1, 0, 0, lpMsg->time, lpMsg->pt});
+    Bump(*queue);
+    return TRUE;
+  }
   int ch = CharacterOfKey(static_cast<UINT>(lpMsg->wParam));
   if (ch < 0) return FALSE;
   UINT msg = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -156,6 +156,21 @@ BOOL WINAPI MessageBeep(UINT uType) {
   return TRUE;
 }
 
+BOOL WINAPI SetWindowContextHelpId(HWND hwnd, DWORD dwContextHelpId) {
+  auto window = CheckWindow(hwnd);
+  if (!window) return FALSE;
+  Lock lock(UserLock());
+  window->helpContext = dwContextHelpId;
+  return TRUE;
+}
+
+DWORD WINAPI GetWindowContextHelpId(HWND hwnd) {
+  auto window = CheckWindow(hwnd);
+  if (!window) return 0;
+  Lock lock(UserLock());
+  return window->helpContext;
+}
+
 BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
   RecordHelp({hWndMain, lpszHelp ? lpszHelp : "", uCommand, dwData});
   return TRUE;

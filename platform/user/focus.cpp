@@ -68,6 +68,11 @@ void ActivateWindow(HWND hwnd, bool byClick) {
     WindowManager().foreground = hwnd;
     if (auto owner = FindWindowPtr(window->owner)) owner->lastActivePopup = hwnd;
   }
+  // On a palette display the window may realise its palette in the foreground now.
+  if (WindowManager().displayBitsPerPixel == 8) {
+    SendMessageA(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+    if (!FindWindowPtr(hwnd)) return;
+  }
   auto desktop = FindWindowPtr(WindowManager().desktop);
   if (!desktop->children.empty() && desktop->children.front() != hwnd)
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -147,7 +147,7 @@ enum class Idle { Woke, Stuck };
 // What a thread does when it has nothing to do: scripted actions first; then
 // time passes to the next timer (at once on the virtual clock); a modal loop
 // with neither is stuck; otherwise the thread waits for another thread.
-Idle WaitForWork(ThreadQueue& queue, unsigned seen) {
+Idle WaitForWork(ThreadQueue& queue, unsigned seen, const char* plainLoop = nullptr) {
   if (RunNextScriptAction()) return Idle::Woke;
   bool real = CurrentStationConfig().realClock;
   auto self = kernel::CurrentThread();
@@ -169,7 +169,8 @@ Idle WaitForWork(ThreadQueue& queue, unsigned seen) {
       }
     }
   } else if (!real && !queue.modalLoops.empty()) {
-    std::string loop = queue.modalLoops.back();
+    std::string loop =
+        plainLoop ? std::string(plainLoop) + " inside " + queue.modalLoops.back() : queue.modalLoops.back();
     lock.unlock();
     ReportStuckLoop(loop);
     return Idle::Stuck;
@@ -393,7 +394,13 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     host::kernel::EndThreadIfTerminated();
     unsigned seen = WakeCount(*queue);
     if (Fetch(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) break;
-    WaitForWork(*queue, seen);
+    // A program's own loop inside a modal loop, with the script run out, is stuck as that loop is: it gets
+    // WM_QUIT (not posted: the loops around it find out for themselves) instead of waiting for ever.
+    if (WaitForWork(*queue, seen, "GetMessageA") == Idle::Stuck) {
+      Lock lock(UserLock());
+      *lpMsg = MSG{nullptr, WM_QUIT, 0, 0, host::ClockNow(), WindowManager().cursor};
+      return FALSE;
+    }
   }
   CallGetMessageHooks(lpMsg, PM_REMOVE);
   return lpMsg->message != WM_QUIT;
@@ -404,7 +411,8 @@ BOOL WINAPI WaitMessage(void) {
   unsigned seen = WakeCount(*queue);
   MSG msg;
   if (Fetch(*queue, &msg, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  WaitForWork(*queue, seen);
+  // Stuck inside a modal loop: the program's loop finds WM_QUIT next, as its GetMessageA would.
+  if (WaitForWork(*queue, seen, "WaitMessage") == Idle::Stuck) PostQuitMessage(0);
   return TRUE;
 }
 

@@ -163,7 +163,9 @@ Idle WaitForWork(ThreadQueue& queue, unsigned seen) {
         lock.unlock();
         AdvanceClock(static_cast<DWORD>(wait));
       } else {
+        queue.idle = true;
         kernel::SignalChanged().wait_for(lock, std::chrono::milliseconds(wait), woken);
+        queue.idle = false;
       }
     }
   } else if (!real && !queue.modalLoops.empty()) {
@@ -172,7 +174,9 @@ Idle WaitForWork(ThreadQueue& queue, unsigned seen) {
     ReportStuckLoop(loop);
     return Idle::Stuck;
   } else {
+    queue.idle = true;
     kernel::SignalChanged().wait(lock, woken);
+    queue.idle = false;
   }
   if (lock.owns_lock()) lock.unlock();
   kernel::EndThreadIfTerminated();

@@ -39,7 +39,14 @@ bool WaitFor(DWORD milliseconds, const std::function<bool()>& done) {
   }
 }
 
-void Settle(HWND window) { host::user::WaitUntilIdle(window, kSettleMs); }
+// Gives the window's thread the time to take the input it was given. A window of this very thread (a test's)
+// is served at once.
+void Settle(HWND window) {
+  if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+    host::user::PumpMessages();
+  else
+    host::user::WaitUntilIdle(window, kSettleMs);
+}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -367,10 +374,10 @@ class Runner {
     std::string row;
     for (size_t i = 0; i < bytes.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;  // CR LF ends a line as LF does
       if (c == '\n' || i + 1 == bytes.size()) {
         if (c != '\n') row += static_cast<char>(c);
-        if (!row.empty() && row.back() == '\r') row.pop_back();
-        std::fprintf(out_, "    %s\n", row.c_str());
+        std::fprintf(out_, row.empty() ? "\n" : "    %s\n", row.c_str());
         row.clear();
       } else if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
         row += static_cast<char>(c);

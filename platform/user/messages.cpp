@@ -165,7 +165,9 @@ Idle WaitForWork(ThreadQueue& queue, unsigned seen, const char* plainLoop = null
         lock.unlock();
         AdvanceClock(static_cast<DWORD>(wait));
       } else {
+        queue.idle = true;
         kernel::SignalChanged().wait_for(lock, std::chrono::milliseconds(wait), woken);
+        queue.idle = false;
       }
     }
   } else if (!real && !queue.modalLoops.empty()) {
@@ -175,7 +177,9 @@ Idle WaitForWork(ThreadQueue& queue, unsigned seen, const char* plainLoop = null
     ReportStuckLoop(loop);
     return Idle::Stuck;
   } else {
+    queue.idle = true;
     kernel::SignalChanged().wait(lock, woken);
+    queue.idle = false;
   }
   if (lock.owns_lock()) lock.unlock();
   kernel::EndThreadIfTerminated();

@@ -64,8 +64,10 @@ std::vector<int> ButtonsOf(UINT type) {
 }
 
 // The box's modal loop: scripted actions run until an answer comes; with no
-// step left the default button answers.
-int RunMessageBox(const std::string& loopName, const std::vector<int>& buttons, int fallback) {
+// step left the default button answers, unless boxes are held open for an
+// answer from another thread (HoldMessageBoxes).
+int RunMessageBox(const MessageBoxRecord& box, const std::vector<int>& buttons, int fallback) {
+  std::string loopName = "MessageBox \"" + box.caption + "\"";
   EnterModalLoop(loopName);
   int answer = fallback;
   for (;;) {
@@ -84,6 +86,7 @@ int RunMessageBox(const std::string& loopName, const std::vector<int>& buttons, 
       continue;
     }
     if (next == StepKind::MenuChoice) ReportStuckLoop(loopName + ": the next scripted step is a menu choice");
+    if (next == StepKind::None) WaitForHeldAnswer(box, buttons, &answer);
     break;
   }
   LeaveModalLoop();
@@ -145,7 +148,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   int fallback = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
   bool disableOwner = hWnd && IsWindow(hWnd) && IsWindowEnabled(hWnd) && !(uType & (MB_SYSTEMMODAL | MB_TASKMODAL));
   if (disableOwner) EnableWindow(hWnd, FALSE);
-  int answer = RunMessageBox("MessageBox \"" + caption + "\"", buttons, fallback);
+  int answer = RunMessageBox({hWnd, text, caption, uType, 0}, buttons, fallback);
   if (disableOwner && IsWindow(hWnd)) EnableWindow(hWnd, TRUE);
   RecordMessageBox({hWnd, text, caption, uType, answer});
   return answer;

@@ -132,6 +132,7 @@ struct ThreadQueue {
   BYTE keys[256] = {};  // key state as of the last input message taken (GetKeyState)
   std::vector<std::string> modalLoops;  // names of the modal loops running, innermost last
   unsigned wake = 0;                    // bumped whenever the queue may have work
+  bool idle = false;                    // the thread waits for work (host::user::WaitUntilIdle)
   bool gone = false;
 };
 

@@ -5,7 +5,12 @@
 # OVX_MODULE_DIR so the station can install it where an installation puts it.
 # With a .def file only the names under EXPORTS (decorations stripped) leave
 # the module, as with a Windows linker; DllMain and WinMain are always visible
-# to the loader.
+# to the loader. The Windows build links PE files instead (Win32Modules.cmake).
+if(OVX_WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/Win32Modules.cmake)
+  return()
+endif()
+
 function(ovx_add_module target)
   cmake_parse_arguments(M "" "FILE;DEF" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${M_SOURCES})

@@ -15,8 +15,9 @@ function(ovx_add_module target)
     set(kind dll)
     add_library(${target} SHARED ${M_SOURCES})
   endif()
-  # DLLs are marked GUI as well, as Windows linkers mark them.
-  target_link_options(${target} PRIVATE -Wl,--subsystem,windows)
+  # DLLs are marked GUI as well, as Windows linkers mark them. Only what the .def
+  # file lists is exported: ld would export every symbol of a DLL whose .def lists none.
+  target_link_options(${target} PRIVATE -Wl,--subsystem,windows -Wl,--exclude-all-symbols)
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".a" OUTPUT_NAME ${M_FILE}
     RUNTIME_OUTPUT_DIRECTORY ${OVX_MODULE_DIR}
@@ -26,8 +27,8 @@ function(ovx_add_module target)
     set(def ${CMAKE_CURRENT_SOURCE_DIR}/${M_DEF})
     set(ld_def ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld.def)
     add_custom_command(OUTPUT ${ld_def}
-      COMMAND ${CMAKE_COMMAND} -DDEF=${def} -DOUT=${ld_def} -P ${CMAKE_SOURCE_DIR}/cmake/DefForMinGW.cmake
-      DEPENDS ${def} ${CMAKE_SOURCE_DIR}/cmake/DefForMinGW.cmake)
+      COMMAND ${CMAKE_COMMAND} -DDEF=${def} -DOUT=${ld_def} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DefForMinGW.cmake
+      DEPENDS ${def} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DefForMinGW.cmake)
     add_custom_target(${target}_def DEPENDS ${ld_def})
     add_dependencies(${target} ${target}_def)
     target_link_options(${target} PRIVATE ${ld_def} -Wl,--enable-stdcall-fixup)
@@ -56,6 +57,5 @@ function(ovx_write_module_list)
     endif()
     string(APPEND text "${file}\t${kind}\t${def}\n")
   endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/modules.txt.new "${text}")
-  file(COPY_FILE ${CMAKE_BINARY_DIR}/modules.txt.new ${CMAKE_BINARY_DIR}/modules.txt ONLY_IF_DIFFERENT)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/modules.txt CONTENT "${text}" @ONLY)
 endfunction()

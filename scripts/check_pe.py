@@ -17,6 +17,10 @@ import sys
 
 SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
                     "comctl32.dll", "shell32.dll", "msvcrt.dll"}
+# Files the build must produce, with their kind: what is checked comes from modules.txt, so a module added
+# to the build is checked without a change here; this table makes sure none goes missing. Add OVXMON.DLL,
+# M_MON.DLL, ovxPVue.EXE, ovxTShift.EXE, DSORV32A.DLL, ADIRES32.DLL and their resource modules as they land.
+REQUIRED = {"CLRCPL.DLL": "dll", "M_COLOR.DLL": "dll", "hwpl32.DLL": "dll"}
 DEF_KEYWORDS = ("LIBRARY", "NAME", "DESCRIPTION", "EXPORTS", "SECTIONS", "HEAPSIZE", "STACKSIZE", "VERSION")
 
 
@@ -114,7 +118,10 @@ def main():
         return 1
     # The build's own DLLs with code may be imported by name; resource modules are loaded at run time.
     own_dlls = {n.lower() for n, kind, d in entries if kind == "dll" and d != "-"}
-    faults = []
+    listed = {entry[0]: entry[1] for entry in entries}
+    faults = [f"{name}: not built (modules.txt does not list it)" for name in sorted(set(REQUIRED) - set(listed))]
+    faults += [f"{name}: listed as {listed[name]}, expected {kind}" for name, kind in REQUIRED.items()
+               if name in listed and listed[name] != kind]
     for entry in entries:
         found, pe = check(args.objdump, entry, args.module_dir, own_dlls)
         faults += found

@@ -7,6 +7,7 @@
 #   WINDOWS/SYSTEM                            the DLLs
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
 scripts/build.sh win32 >/dev/null
 build=build-win32
 dist=$build/dist

@@ -7,6 +7,12 @@
 # the module, as with a Windows linker; DllMain and WinMain are always visible
 # to the loader. A DELIVERABLE module is compiled as deliverable code (cmake/Layers.cmake): the Win32 headers
 # only, the host library for its symbols; the others (stand-ins, test modules) see the control API too.
+# The Windows build links PE files instead (Win32Modules.cmake).
+if(OVX_WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/Win32Modules.cmake)
+  return()
+endif()
+
 function(ovx_add_module target)
   cmake_parse_arguments(M "DELIVERABLE" "FILE;DEF" "SOURCES;LIBS" ${ARGN})
   add_library(${target} SHARED ${M_SOURCES})

@@ -1,3 +1,12 @@
+# The Windows build runs no tests of its own code: ovx_add_test does nothing
+# there, and ctest runs only the PE check the top level adds.
+if(OVX_WIN32)
+  enable_testing()
+  function(ovx_add_test name)
+  endfunction()
+  return()
+endif()
+
 # GoogleTest from Debian's source package, built in-tree for 32-bit.
 enable_testing()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1001,6 +1001,8 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, 
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_ERROR IDI_HAND
 #define IDI_INFORMATION IDI_ASTERISK
+// The system bitmaps' ids, for programs that define OEMRESOURCE first.
+#ifdef OEMRESOURCE
 #define OBM_CLOSE 32754
 #define OBM_UPARROW 32753
 #define OBM_DNARROW 32752
@@ -1027,6 +1029,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, 
 #define OBM_CHECK 32760
 #define OBM_CHECKBOXES 32759
 #define OBM_BTNCORNERS 32758
+#endif
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2

@@ -3,6 +3,11 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_C_STANDARD 11)
+option(OVX_WIN32 "Build the deliverables as Windows PE files (set by cmake/Win32Toolchain.cmake)" OFF)
+if(OVX_WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/Win32.cmake)
+  return()
+endif()
 option(OVX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # A sanitized build is a Debug build: unoptimised code compiles in half the
 # time of -O1 under the sanitizers, and assertions stay on.
@@ -26,6 +31,8 @@ if(OVX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_library(ovx_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.c)
   link_libraries(ovx_sanitizer_defaults)
+  # Build-wide settings, which deliverable code may link (cmake/Layers.cmake).
+  set_property(TARGET ovx_sanitizer_defaults PROPERTY OVX_LAYER build)
 endif()
 
 # Some machines cannot execute 32-bit binaries natively; those run them under

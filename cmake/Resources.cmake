@@ -6,6 +6,23 @@
 # ovx_rc (tools/rc) turns the result into a C++ source defining
 # `ovx_module_resources`, which is compiled into the module. ovx_rc's depfile
 # lists every header and image file the script used.
+if(OVX_WIN32)
+  # The Windows build compiles the same script with the toolchain's resource compiler into the module.
+  function(ovx_add_resources target script)
+    cmake_parse_arguments(R "" "" "INCLUDE" ${ARGN})
+    get_filename_component(script_path ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(script_dir ${script_path} DIRECTORY)
+    set(flags --codepage=1252 -I${script_dir})
+    foreach(dir IN LISTS R_INCLUDE)
+      get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND flags -I${dir})
+    endforeach()
+    target_sources(${target} PRIVATE ${script_path})
+    set_source_files_properties(${script_path} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")
+  endfunction()
+  return()
+endif()
+
 function(ovx_add_resources target script)
   cmake_parse_arguments(R "" "" "INCLUDE" ${ARGN})
   get_filename_component(script_path ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

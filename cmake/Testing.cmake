@@ -1,3 +1,12 @@
+# The Windows build runs no tests of its own code: ovx_add_test does nothing
+# there, and ctest runs only the PE check the top level adds.
+if(OVX_WIN32)
+  enable_testing()
+  function(ovx_add_test name)
+  endfunction()
+  return()
+endif()
+
 # GoogleTest from Debian's source package, built in-tree for 32-bit.
 enable_testing()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -33,6 +42,7 @@ function(ovx_add_test name)
   target_compile_options(${name} PRIVATE -O0)
   target_precompile_headers(${name} REUSE_FROM ovx_test_pch)
   target_link_libraries(${name} PRIVATE ovxhost ovxhost_testing GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
+  set_property(TARGET ${name} PROPERTY OVX_LAYER test)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "OVX_MODULE_DIR=${OVX_MODULE_DIR}")
 endfunction()

@@ -4,20 +4,26 @@
 
 #include "colour_settings.h"
 #include "gamma_device.h"
+#include "m_color_ids.h"
 
 namespace clrcpl {
 namespace {
 
 // (control, help context) pairs for WinHelpA, ending with 0, 0.
-const DWORD kHelpTable[] = {201, 0x80C800C9, 205, 0x80C800CD, 210, 0x80C800D2, 218, 0x80C800D2, 217, 0x80C800D2,
-                            219, 0x80C800DB, 211, 0x80C800D3, 221, 0x80C800DD, 222, 0x80C800DE, 234, 0x80C800EA,
-                            212, 0x80C800D4, 213, 0x80C800D5, 214, 0x80C800D6, 215, 0x80C800D7, 216, 0x80C800D8,
-                            220, 0x80C800DC, 223, 0x80C800DC, 224, 0x80C800DC, 233, 0x80C800E9, 0,   0};
+// clang-format off
+const DWORD kHelpTable[] = {
+    IDC_PREVIEW,      0x80C800C9, IDC_NO_GAMMA_TEXT, 0x80C800CD, IDC_GAMMA_FRAME, 0x80C800D2, IDC_LIGHTER,     0x80C800D2,
+    IDC_DARKER,       0x80C800D2, IDC_LINK,          0x80C800DB, IDC_RED,         0x80C800D3, IDC_WHITE,       0x80C800DD,
+    IDC_WHITE_VALUE,  0x80C800DE, IDC_RESET,         0x80C800EA, IDC_RED_VALUE,   0x80C800D4, IDC_GREEN,       0x80C800D5,
+    IDC_GREEN_VALUE,  0x80C800D6, IDC_BLUE,          0x80C800D7, IDC_BLUE_VALUE,  0x80C800D8, IDC_WHITE_FRAME, 0x80C800DC,
+    IDC_WARMER,       0x80C800DC, IDC_COOLER,        0x80C800DC, IDC_RESET_TEXT,  0x80C800E9, 0,               0};
+// clang-format on
 
 // Everything but the preview goes grey when the display takes no gamma ramps.
-constexpr int kGammaControls[] = {210, 217, 218, 219, 211, 212, 213, 214, 215, 216, 221, 222, 220, 223, 224, 234};
-
-constexpr int kFirstRedText = 205, kLastRedText = 209;
+constexpr int kGammaControls[] = {IDC_GAMMA_FRAME, IDC_DARKER,     IDC_LIGHTER, IDC_LINK,
+                                  IDC_RED,         IDC_RED_VALUE,  IDC_GREEN,   IDC_GREEN_VALUE,
+                                  IDC_BLUE,        IDC_BLUE_VALUE, IDC_WHITE,   IDC_WHITE_VALUE,
+                                  IDC_WHITE_FRAME, IDC_WARMER,     IDC_COOLER,  IDC_RESET};
 
 int SliderOfControl(HWND control) {
   int id = GetDlgCtrlID(control);
@@ -29,7 +35,7 @@ int SliderOfControl(HWND control) {
 }  // namespace
 
 ColourPage::ColourPage(HINSTANCE resources)
-    : PropertyPage(resources, kColourPageTemplate, kColourPageIcon), resources_(resources) {}
+    : PropertyPage(resources, IDD_COLOUR_PAGE, IDI_COLOUR_PAGE), resources_(resources) {}
 
 ColourPage::~ColourPage() {
   if (faceBrush_) DeleteObject(faceBrush_);
@@ -45,15 +51,15 @@ BOOL ColourPage::OnInitDialog() {
     ShowNoGammaText();
   SetUpSliders();
   Recompute();
-  CheckDlgButton(Window(), kLinkId, panel_.Linked() ? BST_CHECKED : BST_UNCHECKED);
-  EnableWindow(GetDlgItem(Window(), kResetId), panel_.ResetEnabled());
+  CheckDlgButton(Window(), IDC_LINK, panel_.Linked() ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(Window(), IDC_RESET), panel_.ResetEnabled());
   if (!gammaSupported_) DisableControls();
   return TRUE;
 }
 
 // Subclassed once: a second subclass would make the preview its own previous procedure.
 void ColourPage::SubclassPreview() {
-  HWND preview = GetDlgItem(Window(), kPreviewId);
+  HWND preview = GetDlgItem(Window(), IDC_PREVIEW);
   if (!preview || previewProc_) return;
   SetPropA(preview, kPagePropertyName, this);
   previewProc_ =
@@ -61,11 +67,11 @@ void ColourPage::SubclassPreview() {
 }
 
 void ColourPage::ShowNoGammaText() {
-  HWND preview = GetDlgItem(Window(), kPreviewId);
+  HWND preview = GetDlgItem(Window(), IDC_PREVIEW);
   if (!preview) return;
-  SetWindowLongA(preview, GWL_ID, kNoGammaTextId);
+  SetWindowLongA(preview, GWL_ID, IDC_NO_GAMMA_TEXT);
   char text[256] = "";
-  LoadStringA(resources_, kNoGammaString, text, sizeof(text));
+  LoadStringA(resources_, IDS_NO_GAMMA, text, sizeof(text));
   SetWindowTextA(preview, text);
 }
 
@@ -104,18 +110,18 @@ void ColourPage::Carry(const colour::SliderUpdate& update) {
 // The working ramp follows the sliders and is shown at once, so the user sees the change live.
 void ColourPage::Recompute() {
   panel_.ComputeWorkingRamp(ramp_);
-  if (HWND preview = GetDlgItem(Window(), kPreviewId)) InvalidateRect(preview, nullptr, TRUE);
+  if (HWND preview = GetDlgItem(Window(), IDC_PREVIEW)) InvalidateRect(preview, nullptr, TRUE);
   colour::ShowRamp(Window(), ramp_);
 }
 
 void ColourPage::MarkChanged(bool changed) {
   changed_ = changed;
-  EnableWindow(GetDlgItem(Window(), kResetId), panel_.ResetEnabled());
+  EnableWindow(GetDlgItem(Window(), IDC_RESET), panel_.ResetEnabled());
   SendMessageA(GetParent(Window()), changed ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(Window()), 0);
 }
 
 void ColourPage::OnDestroy() {
-  HWND preview = GetDlgItem(Window(), kPreviewId);
+  HWND preview = GetDlgItem(Window(), IDC_PREVIEW);
   if (preview && previewProc_) {
     SetWindowLongA(preview, GWL_WNDPROC, reinterpret_cast<LONG>(previewProc_));
     RemovePropA(preview, kPagePropertyName);
@@ -158,19 +164,19 @@ void ColourPage::OnPaint() {
 
 HBRUSH ColourPage::OnCtlColor(HDC dc, HWND control, UINT message) {
   int id = GetDlgCtrlID(control);
-  if (message != WM_CTLCOLORSTATIC || id < kFirstRedText || id > kLastRedText || !faceBrush_) return nullptr;
+  if (message != WM_CTLCOLORSTATIC || id < IDC_NO_GAMMA_TEXT || id > IDC_LAST_RED_TEXT || !faceBrush_) return nullptr;
   SetTextColor(dc, RGB(255, 0, 0));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   return faceBrush_;
 }
 
 void ColourPage::OnCommand(int id) {
-  if (id == kLinkId) {
-    bool checked = IsDlgButtonChecked(Window(), kLinkId) == BST_CHECKED;
+  if (id == IDC_LINK) {
+    bool checked = IsDlgButtonChecked(Window(), IDC_LINK) == BST_CHECKED;
     int green =
         static_cast<int>(SendDlgItemMessageA(Window(), colour::kSliders[colour::kGreen].trackbarId, TBM_GETPOS, 0, 0));
     Carry(panel_.SetLinked(checked, green));
-  } else if (id == kResetId) {
+  } else if (id == IDC_RESET) {
     Carry(panel_.Reset());
   }
 }

@@ -1,6 +1,7 @@
 // The Colour page: the gamma sliders, the link check box, the white-point
 // slider and the reset button over the gamma model, with the curve preview
-// (control 201) drawing the working ramp.
+// (IDC_PREVIEW) drawing the working ramp. Template, icon, string and control
+// ids are those of m_color_ids.h.
 #pragma once
 
 #include <windows.h>
@@ -10,17 +11,6 @@
 #include "slider_panel.h"
 
 namespace clrcpl {
-
-// Control ids of dialog template 200 in M_COLOR.DLL.
-enum ColourPageId {
-  kColourPageTemplate = 200,
-  kColourPageIcon = 100,
-  kNoGammaString = 10,
-  kPreviewId = 201,
-  kNoGammaTextId = 205,  // the preview takes this id when the display has no gamma support
-  kLinkId = 219,
-  kResetId = 234,
-};
 
 inline constexpr char kPagePropertyName[] = "PROP_CPLPAGE";
 

@@ -2,8 +2,9 @@
 // panel's extension, whose AddPages creates the Colour page.
 #pragma once
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "clrcpl_module.h"
 

@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "m_color_ids.h"
+
 namespace colour {
 
 const SliderInfo kSliders[kSliderCount] = {
-    {211, 212, 20, 40, 0, 160, 200, -200, 0},
-    {213, 214, 20, 40, 0, 160, 200, -200, 0},
-    {215, 216, 20, 40, 0, 160, 200, -200, 0},
-    {221, 222, 5, 2, 0, 20, 0, 20, kNeutralWhitePoint},
+    {IDC_RED, IDC_RED_VALUE, 20, 40, 0, 160, 200, -200, 0},
+    {IDC_GREEN, IDC_GREEN_VALUE, 20, 40, 0, 160, 200, -200, 0},
+    {IDC_BLUE, IDC_BLUE_VALUE, 20, 40, 0, 160, 200, -200, 0},
+    {IDC_WHITE, IDC_WHITE_VALUE, 5, 2, 0, 20, 0, 20, kNeutralWhitePoint},
 };
 
 namespace {

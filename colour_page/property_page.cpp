@@ -1,21 +1,32 @@
 #include "property_page.h"
 
+#include "m_color_ids.h"
+
 namespace clrcpl {
 namespace {
 
 // The trackbars repaint their channels in the new colours when told.
-constexpr int kSysColourListeners[] = {211, 215, 213, 221};
+constexpr int kSysColourListeners[] = {IDC_RED, IDC_BLUE, IDC_GREEN, IDC_WHITE};
 
 struct TransparentControl {
   int id;
   WNDPROC procedure;
 };
 constexpr TransparentControl kTransparent[] = {
-    {212, TransparentLabelProc},     {214, TransparentLabelProc},    {216, TransparentLabelProc},
-    {223, TransparentLabelProc},     {224, TransparentLabelProc},    {217, TransparentLabelProc},
-    {218, TransparentLabelProc},     {1020, TransparentLabelProc},   {1021, TransparentLabelProc},
-    {1023, TransparentLabelProc},    {210, TransparentGroupBoxProc}, {220, TransparentGroupBoxProc},
-    {1018, TransparentGroupBoxProc}, {219, TransparentCheckBoxProc},
+    {IDC_RED_VALUE, TransparentLabelProc},
+    {IDC_GREEN_VALUE, TransparentLabelProc},
+    {IDC_BLUE_VALUE, TransparentLabelProc},
+    {IDC_WARMER, TransparentLabelProc},
+    {IDC_COOLER, TransparentLabelProc},
+    {IDC_DARKER, TransparentLabelProc},
+    {IDC_LIGHTER, TransparentLabelProc},
+    {IDC_RED_NAME, TransparentLabelProc},
+    {IDC_GREEN_NAME, TransparentLabelProc},
+    {IDC_BLUE_NAME, TransparentLabelProc},
+    {IDC_GAMMA_FRAME, TransparentGroupBoxProc},
+    {IDC_WHITE_FRAME, TransparentGroupBoxProc},
+    {IDC_DEFAULTS_FRAME, TransparentGroupBoxProc},
+    {IDC_LINK, TransparentCheckBoxProc},
 };
 
 PropertyPage* PageOf(HWND dialog) { return reinterpret_cast<PropertyPage*>(GetWindowLongA(dialog, DWL_USER)); }

@@ -3,8 +3,9 @@
 // object is the page's lParam and lives until the sheet releases the page.
 #pragma once
 
-#include <prsht.h>
 #include <windows.h>
+
+#include <prsht.h>
 
 #include "clrcpl_module.h"
 #include "page_background.h"

@@ -8,55 +8,57 @@ bool MoveWindowTo(HWND window, POINT at) { return SetWindowPos(window, nullptr, 
 
 }  // namespace
 
-NavDisplay NavDisplayFrom(const driver::DisplayState& state, const driver::VisibleOrigin& origin) {
-  return NavDisplay{state.displayWidth, state.displayHeight, state.desktopWidth, state.desktopHeight,
-                    state.zoom,         origin.x,            origin.y};
+navgeom::NavDisplay NavDisplayFrom(const driver::DisplayState& state, const driver::VisibleOrigin& origin) {
+  return navgeom::NavDisplay{
+      state.displayWidth, state.displayHeight, state.desktopWidth, state.desktopHeight, state.zoom, origin.x, origin.y};
 }
 
-NavDisplay ReadNavDisplay() { return NavDisplayFrom(driver::ReadDisplayState()); }
+navgeom::NavDisplay ReadNavDisplay() { return NavDisplayFrom(driver::ReadDisplayState()); }
 
-NavDisplay ReadNavDisplayAndOrigin() {
+navgeom::NavDisplay ReadNavDisplayAndOrigin() {
   const driver::DisplayState state = driver::ReadDisplayState();
   return NavDisplayFrom(state, driver::ReadVisibleOrigin());
 }
 
-NavFrame ReadNavFrame(int showItems) {
-  return FrameFor(showItems, GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME), GetSystemMetrics(SM_CXBORDER),
-                  GetSystemMetrics(SM_CYBORDER), GetSystemMetrics(SM_CYSMCAPTION));
+navgeom::NavFrame ReadNavFrame(int showItems) {
+  return navgeom::FrameFor(showItems, GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME),
+                           GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER),
+                           GetSystemMetrics(SM_CYSMCAPTION));
 }
 
-std::optional<SIZE> InitialSize(const NavFrame& f, NavigatorSettings& settings, NavigatorState& state) {
-  return InitialSize(ReadNavDisplay(), f, settings, state);
+std::optional<SIZE> InitialSize(const navgeom::NavFrame& f, NavigatorSettings& settings, NavigatorState& state) {
+  return navgeom::InitialSize(ReadNavDisplay(), f, settings, state);
 }
 
-std::optional<SIZE> OptionsSize(const NavFrame& f, NavigatorSettings& settings, NavigatorState& state) {
-  return OptionsSize(ReadNavDisplay(), f, settings, state);
+std::optional<SIZE> OptionsSize(const navgeom::NavFrame& f, NavigatorSettings& settings, NavigatorState& state) {
+  return navgeom::OptionsSize(ReadNavDisplay(), f, settings, state);
 }
 
-std::optional<NavRelayout> RelayoutSize(const NavFrame& f, NavigatorSettings& settings, NavigatorState& state,
-                                        bool toolbarExists) {
-  return RelayoutSize(ReadNavDisplay(), f, settings, state, toolbarExists);
+std::optional<navgeom::NavRelayout> RelayoutSize(const navgeom::NavFrame& f, NavigatorSettings& settings,
+                                                 NavigatorState& state, bool toolbarExists) {
+  return navgeom::RelayoutSize(ReadNavDisplay(), f, settings, state, toolbarExists);
 }
 
-std::optional<NavTracking> TrackingLimits(const NavFrame& f, const NavigatorSettings& settings,
-                                          const NavigatorState& state, bool toolbarExists) {
-  return TrackingLimits(ReadNavDisplay(), f, settings, state, toolbarExists);
+std::optional<navgeom::NavTracking> TrackingLimits(const navgeom::NavFrame& f, const NavigatorSettings& settings,
+                                                   const NavigatorState& state, bool toolbarExists) {
+  return navgeom::TrackingLimits(ReadNavDisplay(), f, settings, state, toolbarExists);
 }
 
-void AspectLock(const NavFrame& f, const NavigatorSettings& settings, const NavigatorState& state, WINDOWPOS& pos) {
+void AspectLock(const navgeom::NavFrame& f, const NavigatorSettings& settings, const NavigatorState& state,
+                WINDOWPOS& pos) {
   // A move that keeps the size needs no state at all.
   if (pos.flags & SWP_NOSIZE) return;
-  AspectLock(ReadNavDisplay(), f, settings, state, pos);
+  navgeom::AspectLock(ReadNavDisplay(), f, settings, state, pos);
 }
 
-std::optional<RECT> ViewRectangle(const RECT& area) { return ViewRectangle(ReadNavDisplayAndOrigin(), area); }
+std::optional<RECT> ViewRectangle(const RECT& area) { return navgeom::ViewRectangle(ReadNavDisplayAndOrigin(), area); }
 
 std::optional<RECT> DragRectangle(const RECT& area, LPARAM pointer) {
-  return DragRectangle(ReadNavDisplay(), area, pointer);
+  return navgeom::DragRectangle(ReadNavDisplay(), area, pointer);
 }
 
 std::optional<RECT> PanTarget(const RECT& client, int toolbarHeight, POINT p) {
-  return PanTarget(ReadNavDisplay(), client, toolbarHeight, p);
+  return navgeom::PanTarget(ReadNavDisplay(), client, toolbarHeight, p);
 }
 
 void PanCommand(HWND window, const features::FeatureLibrary& library, const RECT& target, POINT p,
@@ -67,7 +69,7 @@ void PanCommand(HWND window, const features::FeatureLibrary& library, const RECT
   SetCursorPos(target.left, target.top);
   SetCursorPos(target.right, target.bottom);
   if (settings.centerCursor) {
-    const POINT centre = PanCentre(target);
+    const POINT centre = navgeom::PanCentre(target);
     SetCursorPos(centre.x, centre.y);
   } else {
     // Back over the same point of the navigator, which moved with the view.
@@ -82,38 +84,39 @@ BOOL PlaceInCorner(HWND window, const NavigatorSettings& settings, const Navigat
   if (!forced && (!settings.snapTo || state.inSizeMove)) return FALSE;
   RECT rect;
   if (!GetWindowRect(window, &rect)) return FALSE;
-  const NavDisplay d = ReadNavDisplayAndOrigin();
+  const navgeom::NavDisplay d = ReadNavDisplayAndOrigin();
   if (!d.Usable()) return FALSE;
-  return MoveWindowTo(window, CornerPosition(d, settings.snapCorner, rect.right - rect.left, rect.bottom - rect.top));
+  return MoveWindowTo(window,
+                      navgeom::CornerPosition(d, settings.snapCorner, rect.right - rect.left, rect.bottom - rect.top));
 }
 
 std::optional<int> NearestCorner(HWND window) {
   RECT rect;
   if (!GetWindowRect(window, &rect)) return std::nullopt;
-  return NearestCorner(ReadNavDisplayAndOrigin(), rect);
+  return navgeom::NearestCorner(ReadNavDisplayAndOrigin(), rect);
 }
 
-BOOL KeepInView(HWND window) {
+BOOL MoveIntoView(HWND window) {
   RECT rect;
   if (!GetWindowRect(window, &rect)) return FALSE;
-  const std::optional<POINT> at = KeepInView(ReadNavDisplayAndOrigin(), rect);
+  const std::optional<POINT> at = navgeom::KeepInView(ReadNavDisplayAndOrigin(), rect);
   return at && MoveWindowTo(window, *at);
 }
 
-BOOL CentreInView(HWND window) {
+BOOL MoveToViewCentre(HWND window) {
   RECT rect;
   if (!GetWindowRect(window, &rect)) return FALSE;
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  const NavDisplay d = ReadNavDisplayAndOrigin();
+  const navgeom::NavDisplay d = ReadNavDisplayAndOrigin();
   if (!d.Usable()) return FALSE;
-  const POINT at = CentreInView(d, w, h);
+  const POINT at = navgeom::CentreInView(d, w, h);
   return MoveWindow(window, at.x, at.y, w, h, TRUE);
 }
 
-BOOL KeepInDesktop(HWND window) {
+BOOL MoveOntoDesktop(HWND window) {
   RECT rect;
   if (!GetWindowRect(window, &rect)) return FALSE;
-  const NavDisplay d = ReadNavDisplay();
+  const navgeom::NavDisplay d = ReadNavDisplay();
   if (!d.Usable()) return FALSE;
-  return MoveWindowTo(window, KeepInDesktop(d, rect));
+  return MoveWindowTo(window, navgeom::KeepInDesktop(d, rect));
 }

@@ -1,8 +1,10 @@
 // The navigator's computations on a fresh display state: each reads the
 // driver's display state record (and, for positions, the visible origin)
-// just before it computes, as the window's messages need it, and the window
-// operations move the navigator window themselves. Results where the state
-// cannot be used are those of the forms in navigator_geometry.h.
+// just before it computes, as the window's messages need it, and hands it to
+// the pure form of the same name in navigator_geometry.h (navgeom::), whose
+// results it gives where the state cannot be used. The movers (PlaceInCorner,
+// MoveIntoView, MoveToViewCentre, MoveOntoDesktop) move the navigator window
+// themselves.
 #pragma once
 
 #include <windows.h>
@@ -15,23 +17,24 @@
 #include "navigator_settings.h"
 
 // The display state as the computations use it; the origin is 0, 0 unless given.
-NavDisplay NavDisplayFrom(const driver::DisplayState& state, const driver::VisibleOrigin& origin = {0, 0});
+navgeom::NavDisplay NavDisplayFrom(const driver::DisplayState& state, const driver::VisibleOrigin& origin = {0, 0});
 // A fresh display state record (0xC4D8ACED) alone.
-NavDisplay ReadNavDisplay();
+navgeom::NavDisplay ReadNavDisplay();
 // A fresh display state record and visible origin (0xC4D8ACEF).
-NavDisplay ReadNavDisplayAndOrigin();
+navgeom::NavDisplay ReadNavDisplayAndOrigin();
 // Fx, Fy and Cap from the system metrics for the shown items.
-NavFrame ReadNavFrame(int showItems);
+navgeom::NavFrame ReadNavFrame(int showItems);
 
 // ---- Sizes, on a fresh display state ----
 
-std::optional<SIZE> InitialSize(const NavFrame& f, NavigatorSettings& settings, NavigatorState& state);
-std::optional<SIZE> OptionsSize(const NavFrame& f, NavigatorSettings& settings, NavigatorState& state);
-std::optional<NavRelayout> RelayoutSize(const NavFrame& f, NavigatorSettings& settings, NavigatorState& state,
-                                        bool toolbarExists);
-std::optional<NavTracking> TrackingLimits(const NavFrame& f, const NavigatorSettings& settings,
-                                          const NavigatorState& state, bool toolbarExists);
-void AspectLock(const NavFrame& f, const NavigatorSettings& settings, const NavigatorState& state, WINDOWPOS& pos);
+std::optional<SIZE> InitialSize(const navgeom::NavFrame& f, NavigatorSettings& settings, NavigatorState& state);
+std::optional<SIZE> OptionsSize(const navgeom::NavFrame& f, NavigatorSettings& settings, NavigatorState& state);
+std::optional<navgeom::NavRelayout> RelayoutSize(const navgeom::NavFrame& f, NavigatorSettings& settings,
+                                                 NavigatorState& state, bool toolbarExists);
+std::optional<navgeom::NavTracking> TrackingLimits(const navgeom::NavFrame& f, const NavigatorSettings& settings,
+                                                   const NavigatorState& state, bool toolbarExists);
+void AspectLock(const navgeom::NavFrame& f, const NavigatorSettings& settings, const NavigatorState& state,
+                WINDOWPOS& pos);
 
 // ---- Rectangles and the pan target, on a fresh display state ----
 
@@ -61,8 +64,8 @@ BOOL PlaceInCorner(HWND window, const NavigatorSettings& settings, const Navigat
 // The corner nearest to the window; none when the state cannot be used.
 std::optional<int> NearestCorner(HWND window);
 // Moves the window to its nearest corner unless it lies inside the visible part.
-BOOL KeepInView(HWND window);
+BOOL MoveIntoView(HWND window);
 // Moves the window to the middle of the visible part and repaints it.
-BOOL CentreInView(HWND window);
+BOOL MoveToViewCentre(HWND window);
 // Moves the window back onto the desktop (after a relayout that lowered the zoom).
-BOOL KeepInDesktop(HWND window);
+BOOL MoveOntoDesktop(HWND window);

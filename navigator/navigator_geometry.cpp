@@ -1,5 +1,6 @@
 #include "navigator_geometry.h"
 
+namespace navgeom {
 namespace {
 
 // The toolbar needs this much more than its bitmap's width, and this much
@@ -327,3 +328,5 @@ POINT KeepInDesktop(const NavDisplay& d, const RECT& window) {
   if (window.bottom >= d.Sh) at.y = d.Sh - H;
   return at;
 }
+
+}  // namespace navgeom

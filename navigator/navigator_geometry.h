@@ -1,5 +1,8 @@
 // Every computation that turns the driver's display state into the
-// navigator's window sizes, rectangles, pan targets and corner positions.
+// navigator's window sizes, rectangles, pan targets and corner positions,
+// from their arguments alone (namespace navgeom): nothing here touches a
+// window or asks the driver. navigator_display.h reads the state and moves
+// the window.
 // Integer steps are 32-bit signed with truncating division, left to right;
 // "float" steps are single precision.
 #pragma once
@@ -9,6 +12,8 @@
 #include <optional>
 
 #include "navigator_settings.h"
+
+namespace navgeom {
 
 // The driver's display state and visible origin as the computations use them.
 struct NavDisplay {
@@ -92,3 +97,5 @@ std::optional<POINT> KeepInView(const NavDisplay& d, const RECT& window);
 POINT CentreInView(const NavDisplay& d, int w, int h);
 // After a relayout that lowered the zoom with snapping off.
 POINT KeepInDesktop(const NavDisplay& d, const RECT& window);
+
+}  // namespace navgeom

@@ -1,7 +1,9 @@
 // ovx: the station command. `ovx station init DIR [--adapter NAME|FILE]` lays
 // out a station; `ovx tour [--out DIR]` boots one and shows what it holds;
+// `ovx script FILE` runs a scenario in one as a person would;
 // `ovx inspect` and `ovx mode-file` are the database maintainer's tools.
 #include "database_commands.h"
+#include "scenario.h"
 #include "station_layout.h"
 
 #include <host/station.h>
@@ -25,6 +27,10 @@ int Usage() {
       "                           boot a station and run a program in it as WinExec does (\"control.exe\n"
       "                           desk.cpl\" opens the Display control panel) for N seconds (5), then save\n"
       "                           the screen\n"
+      "  ovx script FILE [--station DIR] [--adapter NAME|FILE] [--out DIR]\n"
+      "                           boot a station (a temporary one, or DIR) and run the scenario in FILE line by\n"
+      "                           line (docs/scenarios.md); screenshots go to --out DIR; stops at the first\n"
+      "                           line that fails, naming it\n"
       "  ovx inspect [--json] FILE | --write-cache OVX.MON OVX.BIN\n"
       "                           show a monitor database or mode file; write a database cache\n"
       "  ovx mode-file DATABASE MANUFACTURER MODEL OVX.INF\n"
@@ -54,6 +60,26 @@ int Run(int argc, char** argv) {
   return ovx::RunCommand(station, commandLine, seconds, screenshot);
 }
 
+int Script(int argc, char** argv) {
+  std::string file, station, adapter, out;
+  for (int i = 0; i < argc; ++i) {
+    bool option = argv[i][0] == '-' && argv[i][1] == '-';
+    if (option && i + 1 >= argc) return Usage();
+    if (!std::strcmp(argv[i], "--station"))
+      station = argv[++i];
+    else if (!std::strcmp(argv[i], "--adapter"))
+      adapter = argv[++i];
+    else if (!std::strcmp(argv[i], "--out"))
+      out = argv[++i];
+    else if (option || !file.empty())
+      return Usage();
+    else
+      file = argv[i];
+  }
+  if (file.empty()) return Usage();
+  return ovx::scenario::ScriptCommand(file, station, adapter, out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +104,7 @@ int main(int argc, char** argv) {
     return ovx::TourCommand(out);
   }
   if (argc >= 2 && !std::strcmp(argv[1], "run")) return Run(argc - 2, argv + 2);
+  if (argc >= 2 && !std::strcmp(argv[1], "script")) return Script(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "inspect")) return ovx::InspectCommand(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "mode-file")) return ovx::ModeFileCommand(argc - 2, argv + 2);
   return Usage();

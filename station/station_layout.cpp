@@ -1,18 +1,11 @@
 #include "station_layout.h"
 
-#include "control_panel_tour.h"
-#include "controls_tour.h"
-#include "dialog_tour.h"
-#include "database_commands.h"
-#include "window_tour.h"
+#include <windows.h>
 
-#include <adapter_tour.h>
 #include <host/adapter.h>
 #include <host/gdi.h>
 #include <host/shell.h>
 #include <host/station.h>
-#include <tour.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +13,14 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "adapter_tour.h"
+#include "colour_tour.h"
+#include "control_panel_tour.h"
+#include "controls_tour.h"
+#include "database_commands.h"
+#include "dialog_tour.h"
+#include "window_tour.h"
 
 namespace fs = std::filesystem;
 
@@ -154,8 +155,33 @@ void PrintTree(const fs::path& folder, const fs::path& root, int depth) {
   }
 }
 
-// Boots the default station of a command in `root`, or in a new temporary folder (written to `root`) when
-// it is empty.
+}  // namespace
+
+void PrintRegistryKey(HKEY parent, const std::string& path, int depth, std::FILE* out) {
+  HKEY key;
+  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  std::fprintf(out, "%*s[%s]\n", depth * 2, "", path.c_str());
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    BYTE data[1024];
+    DWORD nameSize = sizeof name, dataSize = sizeof data, type;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
+    if (type == REG_SZ)
+      std::fprintf(out, "%*s\"%s\" = \"%.*s\"\n", depth * 2 + 2, "", name, static_cast<int>(dataSize), data);
+    else if (type == REG_DWORD && dataSize == 4)
+      std::fprintf(out, "%*s\"%s\" = dword:%08lx\n", depth * 2 + 2, "", name,
+                       static_cast<unsigned long>(data[0] | data[1] << 8 | data[2] << 16 | (DWORD)data[3] << 24));
+    else
+      std::fprintf(out, "%*s\"%s\" = (type %lu, %lu bytes)\n", depth * 2 + 2, "", name, type, dataSize);
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    if (RegEnumKeyA(key, i, name, sizeof name) != ERROR_SUCCESS) break;
+    PrintRegistryKey(key, name, depth + 1, out);
+  }
+  RegCloseKey(key);
+}
+
 bool BootCommandStation(std::string& root, const std::string& command) {
   if (root.empty()) {
     std::string pattern = "/tmp/ovx-" + command + "-XXXXXX";
@@ -168,33 +194,6 @@ bool BootCommandStation(std::string& root, const std::string& command) {
   std::fprintf(stderr, "ovx: the station did not boot\n");
   if (host::IsStationBooted()) host::ShutdownStation();
   return false;
-}
-
-}  // namespace
-
-void PrintRegistryKey(HKEY parent, const std::string& path, int depth) {
-  HKEY key;
-  if (RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  std::printf("%*s[%s]\n", depth * 2, "", path.c_str());
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    BYTE data[1024];
-    DWORD nameSize = sizeof name, dataSize = sizeof data, type;
-    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
-    if (type == REG_SZ)
-      std::printf("%*s\"%s\" = \"%.*s\"\n", depth * 2 + 2, "", name, static_cast<int>(dataSize), data);
-    else if (type == REG_DWORD && dataSize == 4)
-      std::printf("%*s\"%s\" = dword:%08lx\n", depth * 2 + 2, "", name,
-                  static_cast<unsigned long>(data[0] | data[1] << 8 | data[2] << 16 | (DWORD)data[3] << 24));
-    else
-      std::printf("%*s\"%s\" = (type %lu, %lu bytes)\n", depth * 2 + 2, "", name, type, dataSize);
-  }
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    if (RegEnumKeyA(key, i, name, sizeof name) != ERROR_SUCCESS) break;
-    PrintRegistryKey(key, name, depth + 1);
-  }
-  RegCloseKey(key);
 }
 
 bool BootDefaultStation(const std::string& root) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace ovx {
@@ -18,7 +19,11 @@ int TourCommand(const std::string& outDir);
 // lets it run until it ends or `seconds` pass; then saves the screen to `screenshot` (when given).
 int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot);
 
+// Boots the default station of a command in `root`, or in a new temporary folder (written to `root`) when
+// it is empty. On failure it says so and leaves no station booted.
+bool BootCommandStation(std::string& root, const std::string& command);
+
 // Prints a registry key with its values and subkeys, indented by `depth` steps.
-void PrintRegistryKey(HKEY parent, const std::string& path, int depth);
+void PrintRegistryKey(HKEY parent, const std::string& path, int depth, std::FILE* out = stdout);
 
 }  // namespace ovx

@@ -8,7 +8,7 @@ namespace hwpl32 {
 
 extern const char kIdentification[] = "HWPL 32 bits side of thunk layer";
 
-SharedState shared;
+SharedState shared HWPL32_SHARED = {};
 
 namespace {
 

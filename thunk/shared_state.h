@@ -1,8 +1,17 @@
-// hwpl32's writable data: one copy for every process (the module's data
-// sections are shared), and the call path through the thunk.
+// hwpl32's writable data: one copy for every process (the module's section
+// ".shared" is shared), and the call path through the thunk.
 #pragma once
 
 #include <windows.h>
+
+// Places a variable in ".shared", which hwpl32.def lists as shared. GCC marks
+// the section shared itself: its linker takes no section attributes from a
+// .def file. In the station a module's data exists once per OS process anyway.
+#ifdef _WIN32
+#define HWPL32_SHARED __attribute__((section(".shared"), shared))
+#else
+#define HWPL32_SHARED
+#endif
 
 namespace hwpl32 {
 

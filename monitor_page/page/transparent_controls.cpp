@@ -4,6 +4,7 @@
 // The controls' class background brush is left alone: "Static" and "Button" are shared by every control of the
 // system (push buttons and all), and the procedures erase their own area anyway, so clearing the class brush
 // would change other windows and gain nothing here.
+#define OEMRESOURCE  // OBM_CHECKBOXES
 #include "transparent_controls.h"
 
 #include <new>

@@ -60,7 +60,7 @@ class NavigatorDisplayTest : public host::testing::StationTest {
   }
   static NavigatorState StateFor(int zoom) {
     NavigatorState state{};
-    const NavToolbarBitmap bitmap = ToolbarBitmapForZoom(zoom);
+    const navgeom::NavToolbarBitmap bitmap = navgeom::ToolbarBitmapForZoom(zoom);
     state.bitmapWidth = bitmap.width;
     state.bitmapHeight = bitmap.height;
     return state;
@@ -77,7 +77,7 @@ TEST_F(NavigatorDisplayTest, WorkedInitialSizeFromTheDriver) {
   Configure();
   NavigatorSettings settings = DefaultNavigatorSettings();
   NavigatorState state = StateFor(1);
-  const NavFrame frame = ReadNavFrame(settings.showItems);
+  const navgeom::NavFrame frame = ReadNavFrame(settings.showItems);
   EXPECT_EQ(frame.Fx, 8);
   EXPECT_EQ(frame.Fy, 8);
   EXPECT_EQ(frame.Cap, 15);
@@ -88,7 +88,7 @@ TEST_F(NavigatorDisplayTest, WorkedInitialSizeFromTheDriver) {
   EXPECT_EQ(settings.windowRatio, 0.166015625f);
   EXPECT_EQ(Asked(), kStateOnly);
   // Without the miniature the frame is the border.
-  const NavFrame border = ReadNavFrame(NAV_SHOW_TOOLBAR);
+  const navgeom::NavFrame border = ReadNavFrame(NAV_SHOW_TOOLBAR);
   EXPECT_EQ(border.Fx, 2);
   EXPECT_EQ(border.Fy, 2);
 }
@@ -101,24 +101,25 @@ TEST_F(NavigatorDisplayTest, EachOperationReadsTheStateItNeeds) {
   });
   NavigatorSettings settings = DefaultNavigatorSettings();
   NavigatorState state = StateFor(2);
-  const NavFrame frame = ReadNavFrame(NAV_SHOW_BOTH);
+  const navgeom::NavFrame frame = ReadNavFrame(NAV_SHOW_BOTH);
   host::adapter::ClearDeviceLog();
-  const NavDisplay d{1024, 768, 1600, 1200, 2, 100, 50};
+  const navgeom::NavDisplay d{1024, 768, 1600, 1200, 2, 100, 50};
   const RECT area{0, 0, 170, 127};
 
   NavigatorSettings expectSettings = settings;
   NavigatorState expectState = state;
-  EXPECT_EQ(OptionsSize(frame, settings, state)->cx, OptionsSize(d, frame, expectSettings, expectState)->cx);
+  EXPECT_EQ(OptionsSize(frame, settings, state)->cx, navgeom::OptionsSize(d, frame, expectSettings, expectState)->cx);
   EXPECT_EQ(Asked(), kStateOnly);
-  EXPECT_EQ(RelayoutSize(frame, settings, state, true)->W, RelayoutSize(d, frame, expectSettings, expectState, true)->W);
+  EXPECT_EQ(RelayoutSize(frame, settings, state, true)->W,
+            navgeom::RelayoutSize(d, frame, expectSettings, expectState, true)->W);
   EXPECT_EQ(Asked(), kStateOnly);
   EXPECT_EQ(TrackingLimits(frame, settings, state, true)->maxWidth,
-            TrackingLimits(d, frame, settings, state, true)->maxWidth);
+            navgeom::TrackingLimits(d, frame, settings, state, true)->maxWidth);
   EXPECT_EQ(Asked(), kStateOnly);
   WINDOWPOS pos{}, expectPos{};
   pos.cx = expectPos.cx = 200;
   AspectLock(frame, settings, state, pos);
-  AspectLock(d, frame, settings, state, expectPos);
+  navgeom::AspectLock(d, frame, settings, state, expectPos);
   EXPECT_EQ(pos.cy, expectPos.cy);
   EXPECT_EQ(Asked(), kStateOnly);
   pos.flags = SWP_NOSIZE;
@@ -126,14 +127,14 @@ TEST_F(NavigatorDisplayTest, EachOperationReadsTheStateItNeeds) {
   EXPECT_EQ(Asked(), std::vector<DWORD>{});
 
   const RECT view = *ViewRectangle(area);
-  const RECT expectView = *ViewRectangle(d, area);
+  const RECT expectView = *navgeom::ViewRectangle(d, area);
   EXPECT_EQ(view.left, expectView.left);
   EXPECT_EQ(view.left, 170 * 100 / 1600);
   EXPECT_EQ(view.bottom, expectView.bottom);
   EXPECT_EQ(Asked(), kStateAndOrigin);
-  EXPECT_EQ(DragRectangle(area, MAKELPARAM(85, 60))->right, DragRectangle(d, area, MAKELPARAM(85, 60))->right);
+  EXPECT_EQ(DragRectangle(area, MAKELPARAM(85, 60))->right, navgeom::DragRectangle(d, area, MAKELPARAM(85, 60))->right);
   EXPECT_EQ(Asked(), kStateOnly);
-  EXPECT_EQ(PanTarget(area, 0, POINT{85, 60})->right, PanTarget(d, area, 0, POINT{85, 60})->right);
+  EXPECT_EQ(PanTarget(area, 0, POINT{85, 60})->right, navgeom::PanTarget(d, area, 0, POINT{85, 60})->right);
   EXPECT_EQ(Asked(), kStateOnly);
 }
 
@@ -246,7 +247,7 @@ TEST_F(NavigatorDisplayTest, PlaceInCorner) {
   }
 }
 
-TEST_F(NavigatorDisplayTest, NearestCornerKeepInViewCentreInViewKeepInDesktop) {
+TEST_F(NavigatorDisplayTest, NearestCornerAndTheMoves) {
   Configure([](host::adapter::Config& c) {
     c.zoom = 2;
     c.originX = 100;
@@ -256,17 +257,17 @@ TEST_F(NavigatorDisplayTest, NearestCornerKeepInViewCentreInViewKeepInDesktop) {
   HWND window = Window(RECT{480, 330, 600, 420});
   EXPECT_EQ(NearestCorner(window), std::optional<int>(NAV_LOWER_RIGHT));
 
-  // Inside the visible part: keep in view leaves it.
-  EXPECT_FALSE(KeepInView(window));
+  // Inside the visible part: moving into view leaves it.
+  EXPECT_FALSE(MoveIntoView(window));
   EXPECT_EQ(WindowRect().left, 480);
   // Half out on the right: to the upper right corner.
   ASSERT_TRUE(SetWindowPos(window, nullptr, 580, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
   EXPECT_EQ(NearestCorner(window), std::optional<int>(NAV_UPPER_RIGHT));
-  EXPECT_TRUE(KeepInView(window));
+  EXPECT_TRUE(MoveIntoView(window));
   EXPECT_EQ(WindowRect().left, 612 - 120);
   EXPECT_EQ(WindowRect().top, 50);
 
-  EXPECT_TRUE(CentreInView(window));
+  EXPECT_TRUE(MoveToViewCentre(window));
   EXPECT_EQ(WindowRect().left, 100 + (512 - 120) / 2);
   EXPECT_EQ(WindowRect().top, 50 + (384 - 90) / 2);
   EXPECT_EQ(WindowRect().right - WindowRect().left, 120);
@@ -274,7 +275,7 @@ TEST_F(NavigatorDisplayTest, NearestCornerKeepInViewCentreInViewKeepInDesktop) {
   // Beyond the desktop's right edge and above its top.
   ASSERT_TRUE(SetWindowPos(window, nullptr, 1550, -10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
   host::adapter::ClearDeviceLog();
-  EXPECT_TRUE(KeepInDesktop(window));
+  EXPECT_TRUE(MoveOntoDesktop(window));
   EXPECT_EQ(Asked(), kStateOnly);
   EXPECT_EQ(WindowRect().left, 1600 - 120);
   EXPECT_EQ(WindowRect().top, 0);
@@ -288,7 +289,7 @@ TEST_F(NavigatorDisplayTest, ADriverThatDoesNotAnswerChangesNothing) {
   host::adapter::SetFaults(faults);
   NavigatorSettings settings = DefaultNavigatorSettings();
   NavigatorState state = StateFor(1);
-  const NavFrame frame = ReadNavFrame(NAV_SHOW_BOTH);
+  const navgeom::NavFrame frame = ReadNavFrame(NAV_SHOW_BOTH);
   EXPECT_FALSE(InitialSize(frame, settings, state));
   EXPECT_FALSE(RelayoutSize(frame, settings, state, true));
   EXPECT_FALSE(PanTarget(RECT{0, 0, 170, 127}, 0, POINT{85, 60}));
@@ -298,7 +299,7 @@ TEST_F(NavigatorDisplayTest, ADriverThatDoesNotAnswerChangesNothing) {
   NavigatorSettings snapping = DefaultNavigatorSettings();
   snapping.snapTo = TRUE;
   snapping.snapCorner = NAV_LOWER_RIGHT;
-  for (BOOL moved : {KeepInView(window), CentreInView(window), KeepInDesktop(window),
+  for (BOOL moved : {MoveIntoView(window), MoveToViewCentre(window), MoveOntoDesktop(window),
                      PlaceInCorner(window, snapping, state, true)})
     EXPECT_FALSE(moved);
   EXPECT_EQ(WindowRect().left, 30);

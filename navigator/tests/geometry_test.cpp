@@ -4,6 +4,7 @@
 
 #include "navigator_geometry.h"
 
+namespace navgeom {
 namespace {
 
 const NavDisplay kWorked{1024, 768, 1600, 1200, 1, 0, 0};
@@ -281,3 +282,4 @@ TEST(NavigatorToolbar, BitmapPerZoom) {
 }
 
 }  // namespace
+}  // namespace navgeom

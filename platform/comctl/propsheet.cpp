@@ -643,6 +643,15 @@ bool CtrlTab(Sheet& sheet, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+// Every page made so far, shown or not, in page order.
+void SendToPages(const Sheet& sheet, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::vector<HWND> pages;
+  for (const SheetPage& page : sheet.pages)
+    if (page.hwnd) pages.push_back(page.hwnd);
+  for (HWND page : pages)
+    if (IsWindow(page)) SendMessageA(page, msg, wParam, lParam);
+}
+
 INT_PTR SheetMessage(Sheet& sheet, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = sheet.hwnd;
   switch (msg) {
@@ -690,6 +699,15 @@ INT_PTR SheetMessage(Sheet& sheet, UINT msg, WPARAM wParam, LPARAM lParam) {
       return Answer(hwnd, reinterpret_cast<LRESULT>(CurrentPage(sheet)));
     case PSM_ISDIALOGMESSAGE:
       return Answer(hwnd, lParam && IsDialogMessageA(hwnd, reinterpret_cast<LPMSG>(lParam)));
+    case WM_SYSCOLORCHANGE:
+    case WM_PALETTECHANGED:
+      // The pages are child dialogs, which these top-level messages never reach on their own.
+      SendToPages(sheet, msg, wParam, lParam);
+      return FALSE;
+    case WM_QUERYNEWPALETTE:
+      // The shown page realises its palette; its answer (TRUE: it did) is the sheet's.
+      if (HWND page = CurrentPage(sheet)) return Answer(hwnd, SendMessageA(page, msg, wParam, lParam));
+      return FALSE;
     case WM_DESTROY:
       ReleasePages(sheet);
       return FALSE;

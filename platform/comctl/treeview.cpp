@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,7 +42,11 @@ struct Tree {
   Item root;
   std::map<HTREEITEM, std::unique_ptr<Item>> items;
   HTREEITEM caret = nullptr, dropHilite = nullptr;
-  int top = 0;  // index of the first shown row among the visible items
+  int top = 0;   // index of the first shown row among the visible items
+  int left = 0;  // pixels scrolled to the right
+  int contentWidth = 0;
+  bool widthStale = true;     // contentWidth is measured again before the next paint
+  bool updatingBars = false;  // showing or hiding a bar resizes the client area, which updates them again
   HIMAGELIST images = nullptr, stateImages = nullptr;
   HFONT font = nullptr;
   int indent = 19;
@@ -120,7 +125,41 @@ void ClampTop(Tree& tree) {
   tree.top = std::clamp(tree.top, 0, std::max(0, count - PageRows(tree)));
 }
 
-void Redraw(Tree& tree) { InvalidateRect(tree.hwnd, nullptr, TRUE); }
+// ---- Scroll bars ----
+// Rows scroll by whole items (SB_VERT: the first shown row), columns by pixels (SB_HORZ). A bar shows only
+// while something does not fit, unless the tree has TVS_NOSCROLL.
+
+int ClientWidth(Tree& tree) {
+  RECT client;
+  GetClientRect(tree.hwnd, &client);
+  return client.right;
+}
+
+void SetBar(Tree& tree, int bar, int max, int page, int pos) {
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, max, static_cast<UINT>(std::max(page, 0)), pos, 0};
+  SetScrollInfo(tree.hwnd, bar, &info, TRUE);
+}
+
+void UpdateScrollBars(Tree& tree) {
+  if (tree.updatingBars || (Style(tree) & TVS_NOSCROLL)) return;
+  tree.updatingBars = true;
+  // Twice: a bar that appears narrows the room for the other.
+  for (int pass = 0; pass < 2; ++pass) {
+    int count = static_cast<int>(Visible(tree).size());
+    tree.top = std::clamp(tree.top, 0, std::max(0, count - PageRows(tree)));
+    SetBar(tree, SB_VERT, count - 1, PageRows(tree), tree.top);
+    int width = ClientWidth(tree);
+    tree.left = std::clamp(tree.left, 0, std::max(0, tree.contentWidth - width));
+    SetBar(tree, SB_HORZ, tree.contentWidth - 1, width, tree.left);
+  }
+  tree.updatingBars = false;
+}
+
+void Redraw(Tree& tree) {
+  tree.widthStale = true;
+  UpdateScrollBars(tree);
+  InvalidateRect(tree.hwnd, nullptr, TRUE);
+}
 
 void ScrollToRow(Tree& tree, int row) {
   if (row < 0) return;
@@ -498,7 +537,7 @@ int ImageWidth(const Tree& tree) {
 
 int ItemX(Tree& tree, const Item* item) {
   int depth = Depth(item) + ((Style(tree) & TVS_LINESATROOT) ? 1 : 0);
-  return depth * tree.indent;
+  return depth * tree.indent - tree.left;
 }
 
 bool HasButton(Tree& tree, Item& item) {
@@ -592,6 +631,58 @@ BOOL ItemRect(Tree& tree, BOOL textOnly, RECT* rect) {
     *rect = {0, y, client.right, y + tree.itemHeight};
   }
   return TRUE;
+}
+
+// The widest visible row, measured again before a paint after the rows changed.
+void MeasureContent(Tree& tree) {
+  if (!tree.widthStale) return;
+  tree.widthStale = false;
+  int width = 0;
+  {
+    FontDC dc(tree);
+    for (Item* item : Visible(tree))
+      width = std::max(width, static_cast<int>(TextRect(tree, *item, 0, dc.dc()).right) + tree.left);
+  }
+  if (width == tree.contentWidth) return;
+  tree.contentWidth = width;
+  UpdateScrollBars(tree);
+}
+
+// WM_VSCROLL and WM_HSCROLL from the tree's own bars (or a program).
+void Scroll(Tree& tree, int bar, WPARAM wParam) {
+  bool vertical = bar == SB_VERT;
+  int& at = vertical ? tree.top : tree.left;
+  int line = vertical ? 1 : tree.indent;
+  int page = vertical ? PageRows(tree) : ClientWidth(tree);
+  int before = at;
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+      at -= line;
+      break;
+    case SB_LINEDOWN:
+      at += line;
+      break;
+    case SB_PAGEUP:
+      at -= page;
+      break;
+    case SB_PAGEDOWN:
+      at += page;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      at = HIWORD(wParam);
+      break;
+    case SB_TOP:
+      at = 0;
+      break;
+    case SB_BOTTOM:
+      at = INT_MAX / 2;
+      break;
+    default:
+      return;
+  }
+  UpdateScrollBars(tree);  // clamps
+  if (at != before) InvalidateRect(tree.hwnd, nullptr, TRUE);
 }
 
 void UpdateItemHeight(Tree& tree) {
@@ -899,6 +990,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT:
     case WM_PRINTCLIENT:
+      MeasureContent(*tree);
       PaintControl(hwnd, msg, wParam, [&](HDC dc) { Paint(*tree, dc); });
       return 0;
     case WM_ERASEBKGND:
@@ -913,6 +1005,10 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       ClampTop(*tree);
       Redraw(*tree);
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      Scroll(*tree, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, wParam);
       return 0;
     case WM_ENABLE:
       Redraw(*tree);

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "gdi/paint.h"
+#include "gdi/window_dc.h"
 
 namespace host::gdi {
 namespace {
@@ -96,6 +97,22 @@ std::shared_ptr<PaletteObject> FindPalette(HPALETTE hpal) {
   return palette;
 }
 
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
+// A foreground realisation that changed the system palette: every top-level window hears of it (wParam = the window
+// whose DC realised, NULL for another DC), so it can realise its own palette again and repaint.
+void AnnouncePaletteChange(HDC hdc) {
+  bool screen = false;
+  HWND realiser = nullptr;
+  if (!DescribeDisplayDC(hdc, &screen, &realiser) || screen) realiser = nullptr;
+  std::vector<HWND> tops;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&tops));
+  for (HWND hwnd : tops) SendNotifyMessageA(hwnd, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(realiser), 0);
+}
+
 }  // namespace
 }  // namespace host::gdi
 
@@ -125,17 +142,30 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd) {
 }
 
 UINT WINAPI RealizePalette(HDC hdc) {
-  GdiGuard guard(GdiLock());
-  DcRef dc = LookupDcState(hdc);
-  if (!dc) return GDI_ERROR;
-  auto* palette = dc.a().palette.as<PaletteObject>();
-  if (!palette || palette == LookupAs<PaletteObject>(GetStockObject(DEFAULT_PALETTE)).get()) return 0;
-  if (ScreenDepth() != 8) {
-    // Without a palette device the entries only map to the nearest colours.
-    palette->systemIndex.clear();
-    return 0;
+  UINT added = 0;
+  bool changed = false;
+  {
+    GdiGuard guard(GdiLock());
+    DcRef dc = LookupDcState(hdc);
+    if (!dc) return GDI_ERROR;
+    auto* palette = dc.a().palette.as<PaletteObject>();
+    if (!palette || palette == LookupAs<PaletteObject>(GetStockObject(DEFAULT_PALETTE)).get()) return 0;
+    if (ScreenDepth() != 8) {
+      // Without a palette device the entries only map to the nearest colours.
+      palette->systemIndex.clear();
+      return 0;
+    }
+    bool foreground = !dc.a().paletteBackground;
+    ColourTable before = *SystemPalette();
+    added = Realize(*palette, foreground);
+    const ColourTable& after = *SystemPalette();
+    changed =
+        foreground && !std::equal(before.begin(), before.end(), after.begin(), after.end(), [](RGBQUAD a, RGBQUAD b) {
+          return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+        });
   }
-  return Realize(*palette, !dc.a().paletteBackground);
+  if (changed) AnnouncePaletteChange(hdc);
+  return added;
 }
 
 UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) {

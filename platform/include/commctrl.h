@@ -104,6 +104,8 @@ BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int *cx, int *cy);
 #define TVS_EDITLABELS 0x0008
 #define TVS_DISABLEDRAGDROP 0x0010
 #define TVS_SHOWSELALWAYS 0x0020
+#define TVS_NOTOOLTIPS 0x0080
+#define TVS_NOSCROLL 0x2000
 
 struct _TREEITEM;
 typedef struct _TREEITEM *HTREEITEM;

@@ -82,6 +82,7 @@ typedef BOOL(CALLBACK *PROPENUMPROCA)(HWND, LPCSTR, HANDLE);
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_COPYDATA 0x004A
 #define WM_NOTIFY 0x004E
+#define WM_KEYF1 0x004D
 #define WM_HELP 0x0053
 #define WM_NOTIFYFORMAT 0x0055
 #define WM_CONTEXTMENU 0x007B
@@ -368,6 +369,8 @@ typedef struct tagHELPINFO {
   DWORD dwContextId;
   POINT MousePos;
 } HELPINFO, *LPHELPINFO;
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
 
 #define CW_USEDEFAULT ((int)0x80000000)
 #define HWND_DESKTOP ((HWND)0)
@@ -998,6 +1001,8 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, 
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_ERROR IDI_HAND
 #define IDI_INFORMATION IDI_ASTERISK
+// The system bitmaps' ids, for programs that define OEMRESOURCE first.
+#ifdef OEMRESOURCE
 #define OBM_CLOSE 32754
 #define OBM_UPARROW 32753
 #define OBM_DNARROW 32752
@@ -1024,6 +1029,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, 
 #define OBM_CHECK 32760
 #define OBM_CHECKBOXES 32759
 #define OBM_BTNCORNERS 32758
+#endif
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
@@ -1166,6 +1172,8 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI MessageBeep(UINT uType);
 BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+BOOL WINAPI SetWindowContextHelpId(HWND hwnd, DWORD dwContextHelpId);
+DWORD WINAPI GetWindowContextHelpId(HWND hwnd);
 BOOL WINAPI ExitWindowsEx(UINT uFlags, DWORD dwReserved);
 BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 DWORD WINAPI GetSysColor(int nIndex);
@@ -1745,6 +1753,7 @@ BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
 int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
 BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
 BOOL WINAPI EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
+BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 #endif
 /* End of standard controls */
 

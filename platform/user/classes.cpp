@@ -19,7 +19,7 @@ bool Matches(const WindowClass& cls, LPCSTR name) {
 }
 
 std::shared_ptr<WindowClass> FindOwnClass(LPCSTR name, HINSTANCE instance) {
-  for (auto& cls : U().classes)
+  for (auto& cls : WindowManager().classes)
     if (!cls->system && cls->processId == CurrentProcessId() && cls->instance == instance && Matches(*cls, name))
       return cls;
   return nullptr;
@@ -41,7 +41,7 @@ ATOM AddClass(const WNDCLASSEXA& wc) {
     return 0;
   }
   auto cls = std::make_shared<WindowClass>();
-  cls->atom = U().nextAtom++;
+  cls->atom = WindowManager().nextAtom++;
   cls->name = wc.lpszClassName;
   cls->style = wc.style;
   cls->proc = wc.lpfnWndProc;
@@ -59,7 +59,7 @@ ATOM AddClass(const WNDCLASSEXA& wc) {
   }
   cls->extra.assign(wc.cbClsExtra, 0);
   cls->processId = CurrentProcessId();
-  U().classes.push_back(cls);
+  WindowManager().classes.push_back(cls);
   return cls->atom;
 }
 
@@ -87,12 +87,12 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name, HINSTANCE instance) {
   if (auto own = FindOwnClass(name, instance)) return own;
   // Then the process's global classes, the host's classes, and last any class
   // of the process by that name: Windows 95 is lenient about the instance.
-  for (auto& cls : U().classes)
+  for (auto& cls : WindowManager().classes)
     if (!cls->system && cls->processId == CurrentProcessId() && (cls->style & CS_GLOBALCLASS) && Matches(*cls, name))
       return cls;
-  for (auto& cls : U().classes)
+  for (auto& cls : WindowManager().classes)
     if (cls->system && Matches(*cls, name)) return cls;
-  for (auto& cls : U().classes)
+  for (auto& cls : WindowManager().classes)
     if (!cls->system && cls->processId == CurrentProcessId() && Matches(*cls, name)) return cls;
   return nullptr;
 }
@@ -104,7 +104,7 @@ void RegisterSystemClasses() {
   desktop->proc = DefWindowProcA;
   desktop->background = reinterpret_cast<HBRUSH>(COLOR_BACKGROUND + 1);
   desktop->system = true;
-  U().classes.push_back(desktop);
+  WindowManager().classes.push_back(desktop);
 }
 
 LONG ReadWindowExtra(const std::vector<BYTE>& bytes, int offset) { return ReadExtra(bytes, offset); }
@@ -151,12 +151,12 @@ BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
-  for (auto& [hwnd, window] : U().windows)
+  for (auto& [hwnd, window] : WindowManager().windows)
     if (window->cls == cls && !window->destroyed) {
       SetLastError(ERROR_CLASS_HAS_WINDOWS);
       return FALSE;
     }
-  U().classes.erase(std::find(U().classes.begin(), U().classes.end(), cls));
+  WindowManager().classes.erase(std::find(WindowManager().classes.begin(), WindowManager().classes.end(), cls));
   return TRUE;
 }
 

@@ -192,13 +192,13 @@ inline void RegisterControlClasses() {
   };
   for (const Entry& entry : entries) {
     auto cls = std::make_shared<WindowClass>();
-    cls->atom = entry.atom ? entry.atom : U().nextAtom++;
+    cls->atom = entry.atom ? entry.atom : WindowManager().nextAtom++;
     cls->name = entry.name;
     cls->proc = entry.proc;
     cls->style = entry.style | CS_GLOBALCLASS;
     cls->cursor = nullptr;
     cls->system = true;
-    U().classes.push_back(cls);
+    WindowManager().classes.push_back(cls);
   }
   ForgetButtonStates();
   ForgetStaticStates();

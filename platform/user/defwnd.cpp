@@ -88,6 +88,12 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+    case SC_VSCROLL:
+      TrackWindowScrollBar(hwnd, SB_VERT, PointOf(lParam));
+      return 0;
+    case SC_HSCROLL:
+      TrackWindowScrollBar(hwnd, SB_HORZ, PointOf(lParam));
+      return 0;
   }
   return 0;
 }
@@ -99,6 +105,10 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON: RunCaptionButtonLoop(hwnd, static_cast<LONG>(hit)); return 0;
+    case HTVSCROLL:
+      return SendMessageA(hwnd, WM_SYSCOMMAND, SC_VSCROLL + HTVSCROLL, lParam);
+    case HTHSCROLL:
+      return SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lParam);
   }
   return 0;
 }
@@ -127,6 +137,20 @@ LRESULT GetText(Window& window, WPARAM size, LPARAM buffer) {
   std::copy_n(window.text.data(), count, out);
   out[count] = '\0';
   return static_cast<LRESULT>(count);
+}
+
+// F1 (WM_KEYF1, posted by TranslateMessage) asks the window for help about itself; DefWindowProcA passes an
+// unanswered WM_HELP on to the parent, so a dialog hears about its focused control.
+LRESULT SendHelp(HWND hwnd) {
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) ? GetDlgCtrlID(hwnd) : 0;
+  info.hItemHandle = hwnd;
+  info.dwContextId = GetWindowContextHelpId(hwnd);
+  GetCursorPos(&info.MousePos);
+  SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  return 0;
 }
 
 }  // namespace
@@ -206,6 +230,7 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         SendMessageA(hWnd, WM_SYSCOMMAND, (window->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE,
                      lParam);
       if (wParam == HTSYSMENU) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) return NcButtonDown(hWnd, wParam, lParam);  // another press
       return 0;
     case WM_SETCURSOR: return SetCursorFor(window, wParam, lParam);
     case WM_MOUSEACTIVATE:
@@ -237,6 +262,8 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
       SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(pt.x, pt.y));
       return 0;
     }
+    case WM_KEYF1:
+      return SendHelp(hWnd);
     case WM_CONTEXTMENU:
     case WM_HELP:
       if ((window->style & WS_CHILD) && !IsDesktop(window->parent))

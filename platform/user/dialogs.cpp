@@ -35,7 +35,7 @@ void RegisterDialogClass() {
   cls->proc = DefDlgProcA;
   cls->wndExtra = DLGWINDOWEXTRA;
   cls->system = true;
-  U().classes.push_back(cls);
+  WindowManager().classes.push_back(cls);
 }
 
 struct Registration {
@@ -222,7 +222,11 @@ RECT DialogWindowRect(const DialogTemplate& t, SIZE units, DWORD style, DWORD ex
   if (!(style & WS_CHILD)) {
     RECT desk;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &desk, 0);
-    if (style & DS_CENTER) {
+    if (style & DS_CENTERMOUSE) {
+      POINT cursor;
+      GetCursorPos(&cursor);
+      at = {cursor.x - width / 2, cursor.y - height / 2};
+    } else if (style & DS_CENTER) {
       at = {desk.left + (desk.right - desk.left - width) / 2, desk.top + (desk.bottom - desk.top - height) / 2};
     } else if (parent && !(style & DS_ABSALIGN)) {
       POINT origin{0, 0};
@@ -276,6 +280,7 @@ bool CreateControlsInOrder(HWND hDlg, HINSTANCE instance, const DialogTemplate& 
       Lock lock(UserLock());
       if (auto parent = FindWindowPtr(hDlg)) InsertInZOrder(*parent, control, HWND_BOTTOM);
     }
+    if (item.helpId) SetWindowContextHelpId(control, item.helpId);
     if (state.font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
   }
   return true;
@@ -317,6 +322,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   if (units.cx <= 0 || units.cy <= 0) units = SystemDialogBaseUnits();
   DWORD style = t.style, exStyle = t.exStyle;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+  if ((style & DS_SYSMODAL) && !(style & DS_CONTROL)) exStyle |= WS_EX_TOPMOST;  // Win32's system-modal dialog
   if (style & DS_CONTROL) {
     style = (style & ~(WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
     exStyle |= WS_EX_CONTROLPARENT;
@@ -336,6 +342,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   state->baseUnits = units;
   state->font = state->ownedFont = font;
   state->proc = proc;
+  if (t.helpId) SetWindowContextHelpId(hwnd, t.helpId);
   if (HasDialogExtra(hwnd)) SetWindowLongA(hwnd, DWL_DLGPROC, reinterpret_cast<LONG>(proc));
   if (font) SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   if (!IsWindow(hwnd) || !CreateControls(hwnd, instance, t, *state)) {
@@ -353,6 +360,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
   }
+  // DS_SETFOREGROUND: brought to the foreground once shown (a modal dialog when its loop shows it).
+  if ((style & DS_SETFOREGROUND) && !(style & WS_CHILD) && IsWindowVisible(hwnd)) SetForegroundWindow(hwnd);
   return hwnd;
 }
 
@@ -390,6 +399,7 @@ INT_PTR RunModal(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPR
   if (!Ended(*state) && IsWindow(hwnd) && !IsWindowVisible(hwnd)) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
+    if ((t.style & DS_SETFOREGROUND) && IsWindow(hwnd)) SetForegroundWindow(hwnd);
   }
   std::string loopName = "DialogBox \"" + t.caption + "\"";
   EnterModalLoop(loopName);

@@ -23,7 +23,7 @@ void SendActivateApp(DWORD threadId, BOOL active, DWORD otherThread) {
   std::vector<HWND> tops;
   {
     Lock lock(UserLock());
-    for (HWND hwnd : FindWindowPtr(U().desktop)->children) {
+    for (HWND hwnd : FindWindowPtr(WindowManager().desktop)->children) {
       auto window = FindWindowPtr(hwnd);
       if (window && window->threadId == threadId) tops.push_back(hwnd);
     }
@@ -56,7 +56,7 @@ void ActivateWindow(HWND hwnd, bool byClick) {
   auto window = FindWindowPtr(hwnd);
   if (!window) return;
   auto queue = QueueOf(window->threadId);
-  HWND previous = U().foreground ? U().foreground : queue->active;
+  HWND previous = WindowManager().foreground ? WindowManager().foreground : queue->active;
   if (previous == hwnd && queue->active == hwnd) return;
   auto previousWindow = FindWindowPtr(previous);
   DWORD previousThread = previousWindow ? previousWindow->threadId : 0;
@@ -65,10 +65,15 @@ void ActivateWindow(HWND hwnd, bool byClick) {
     Lock lock(UserLock());
     if (previousWindow) QueueOf(previousThread)->active = nullptr;
     queue->active = hwnd;
-    U().foreground = hwnd;
+    WindowManager().foreground = hwnd;
     if (auto owner = FindWindowPtr(window->owner)) owner->lastActivePopup = hwnd;
   }
-  auto desktop = FindWindowPtr(U().desktop);
+  // On a palette display the window may realise its palette in the foreground now.
+  if (WindowManager().displayBitsPerPixel == 8) {
+    SendMessageA(hwnd, WM_QUERYNEWPALETTE, 0, 0);
+    if (!FindWindowPtr(hwnd)) return;
+  }
+  auto desktop = FindWindowPtr(WindowManager().desktop);
   if (!desktop->children.empty() && desktop->children.front() != hwnd)
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (previousThread != window->threadId) {
@@ -92,7 +97,7 @@ void ActivateOtherWindow(HWND leaving) {
     std::vector<HWND> tops;
     {
       Lock lock(UserLock());
-      tops = FindWindowPtr(U().desktop)->children;
+      tops = FindWindowPtr(WindowManager().desktop)->children;
     }
     for (HWND hwnd : tops)
       if (hwnd != leaving && CanActivate(hwnd) && !IsIconic(hwnd)) {
@@ -111,17 +116,17 @@ void ActivateOtherWindow(HWND leaving) {
     auto queue = QueueOf(window->threadId);
     if (queue->active == leaving) queue->active = nullptr;
   }
-  if (U().foreground == leaving) U().foreground = nullptr;
+  if (WindowManager().foreground == leaving) WindowManager().foreground = nullptr;
 }
 
 void ForgetWindowInFocus(HWND hwnd) {
   Lock lock(UserLock());
-  for (auto& [id, queue] : U().queues) {
+  for (auto& [id, queue] : WindowManager().queues) {
     if (queue->focus == hwnd) queue->focus = nullptr;
     if (queue->active == hwnd) queue->active = nullptr;
     if (queue->capture == hwnd) queue->capture = nullptr;
   }
-  if (U().foreground == hwnd) U().foreground = nullptr;
+  if (WindowManager().foreground == hwnd) WindowManager().foreground = nullptr;
 }
 
 }  // namespace host::user
@@ -182,7 +187,7 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   return TRUE;
 }
 
-HWND WINAPI GetForegroundWindow(void) { return U().foreground; }
+HWND WINAPI GetForegroundWindow(void) { return WindowManager().foreground; }
 
 HWND WINAPI GetLastActivePopup(HWND hWnd) {
   auto window = CheckWindow(hWnd);

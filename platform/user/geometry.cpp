@@ -156,7 +156,7 @@ void NonClientInsets(DWORD style, DWORD exStyle, bool menu, RECT* insets) {
 }
 
 MINMAXINFO MinMaxInfo(const Window& window) {
-  RECT desk = FindWindowPtr(U().desktop)->rect;
+  RECT desk = FindWindowPtr(WindowManager().desktop)->rect;
   RECT insets;
   NonClientInsets(window.style, window.exStyle, false, &insets);
   int frameX = insets.left, frameY = insets.bottom;  // the frame only, without caption
@@ -499,8 +499,8 @@ int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cP
 // children stop the search at their parent, as on Windows.
 HWND WINAPI WindowFromPoint(POINT Point) {
   Lock lock(UserLock());
-  HWND found = DeepestWindowAt(FindWindowPtr(U().desktop), 0, Point);
-  return found ? found : U().desktop;
+  HWND found = DeepestWindowAt(FindWindowPtr(WindowManager().desktop), 0, Point);
+  return found ? found : WindowManager().desktop;
 }
 
 // Hidden and disabled children count here; the point is in the parent's client coordinates.

@@ -29,7 +29,7 @@ ButtonCodes Codes(Button button) {
   }
 }
 
-bool Down(int vk) { return U().keys[vk & 0xFF] & 0x80; }
+bool Down(int vk) { return WindowManager().keys[vk & 0xFF] & 0x80; }
 
 WPARAM MouseKeyState() {
   WPARAM state = 0;
@@ -42,19 +42,19 @@ WPARAM MouseKeyState() {
 }
 
 RECT CursorLimits() {
-  RECT desk = FindWindowPtr(U().desktop)->rect;
+  RECT desk = FindWindowPtr(WindowManager().desktop)->rect;
   RECT limits = desk;
-  if (U().cursorClipped) IntersectRect(&limits, &desk, &U().cursorClip);
+  if (WindowManager().cursorClipped) IntersectRect(&limits, &desk, &WindowManager().cursorClip);
   return limits;
 }
 
 HWND AnyCapture() {
-  auto foreground = FindWindowPtr(U().foreground);
+  auto foreground = FindWindowPtr(WindowManager().foreground);
   if (foreground) {
     auto queue = QueueOf(foreground->threadId);
     if (queue->capture) return queue->capture;
   }
-  for (auto& [id, queue] : U().queues)
+  for (auto& [id, queue] : WindowManager().queues)
     if (queue->capture) return queue->capture;
   return nullptr;
 }
@@ -63,7 +63,7 @@ HWND AnyCapture() {
 void QueueMouse(UINT message) {
   Lock lock(UserLock());
   HWND target = AnyCapture();
-  POINT pt = U().cursor;
+  POINT pt = WindowManager().cursor;
   lock.unlock();
   if (!target) target = WindowFromPoint(pt);
   if (!target || IsDesktop(target)) return;
@@ -75,9 +75,10 @@ void SetCursorPosition(int x, int y, bool generateMove) {
   {
     Lock lock(UserLock());
     limits = CursorLimits();
-    U().cursor = {std::clamp<LONG>(x, limits.left, limits.right - 1), std::clamp<LONG>(y, limits.top, limits.bottom - 1)};
-    x = U().cursor.x;
-    y = U().cursor.y;
+    WindowManager().cursor = {std::clamp<LONG>(x, limits.left, limits.right - 1),
+                              std::clamp<LONG>(y, limits.top, limits.bottom - 1)};
+    x = WindowManager().cursor.x;
+    y = WindowManager().cursor.y;
   }
   if (adapter::OnCursorMoved) adapter::OnCursorMoved(x, y);
   if (generateMove) QueueMouse(WM_MOUSEMOVE);
@@ -85,17 +86,17 @@ void SetCursorPosition(int x, int y, bool generateMove) {
 
 bool IsDoubleClick(HWND hwnd, UINT message, POINT pt, DWORD time) {
   Lock lock(UserLock());
-  bool dbl = U().lastClickWindow == hwnd && U().lastClickMessage == message &&
-             time - U().lastClickTime <= static_cast<DWORD>(kDoubleClickTime) &&
-             std::abs(pt.x - U().lastClickPoint.x) <= kDoubleClickSize / 2 &&
-             std::abs(pt.y - U().lastClickPoint.y) <= kDoubleClickSize / 2;
+  bool dbl = WindowManager().lastClickWindow == hwnd && WindowManager().lastClickMessage == message &&
+             time - WindowManager().lastClickTime <= static_cast<DWORD>(kDoubleClickTime) &&
+             std::abs(pt.x - WindowManager().lastClickPoint.x) <= kDoubleClickSize / 2 &&
+             std::abs(pt.y - WindowManager().lastClickPoint.y) <= kDoubleClickSize / 2;
   if (dbl) {
-    U().lastClickWindow = nullptr;  // a third click starts over
+    WindowManager().lastClickWindow = nullptr;  // a third click starts over
   } else {
-    U().lastClickWindow = hwnd;
-    U().lastClickMessage = message;
-    U().lastClickTime = time;
-    U().lastClickPoint = pt;
+    WindowManager().lastClickWindow = hwnd;
+    WindowManager().lastClickMessage = message;
+    WindowManager().lastClickTime = time;
+    WindowManager().lastClickPoint = pt;
   }
   return dbl;
 }
@@ -198,7 +199,8 @@ void QueueKey(UINT vk, bool down) {
   bool wasDown = Down(vk);
   {
     Lock lock(UserLock());
-    BYTE& state = U().keys[vk & 0xFF];
+    auto& keys = WindowManager().keys;
+    BYTE& state = keys[vk & 0xFF];
     if (down) {
       if (!wasDown) state ^= 1;  // toggled on every press
       state |= 0x80;
@@ -206,8 +208,8 @@ void QueueKey(UINT vk, bool down) {
       state &= ~0x80;
     }
     // The generic shift keys follow their left and right forms.
-    U().keys[VK_SHIFT] = (U().keys[VK_SHIFT] & 1) | ((U().keys[VK_LSHIFT] | U().keys[VK_RSHIFT] |
-                                                     (vk == VK_SHIFT ? U().keys[VK_SHIFT] : 0)) & 0x80);
+    keys[VK_SHIFT] =
+        (keys[VK_SHIFT] & 1) | ((keys[VK_LSHIFT] | keys[VK_RSHIFT] | (vk == VK_SHIFT ? keys[VK_SHIFT] : 0)) & 0x80);
   }
   bool alt = Down(VK_MENU);
   bool system = (alt && !Down(VK_CONTROL)) || vk == VK_F10 || (vk == VK_MENU);
@@ -218,7 +220,7 @@ void QueueKey(UINT vk, bool down) {
   HWND target;
   {
     Lock lock(UserLock());
-    auto foreground = FindWindowPtr(U().foreground);
+    auto foreground = FindWindowPtr(WindowManager().foreground);
     if (!foreground) return;
     auto queue = QueueOf(foreground->threadId);
     target = queue->focus ? queue->focus : queue->active;
@@ -226,7 +228,7 @@ void QueueKey(UINT vk, bool down) {
   }
   if (!target) return;
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-  PostInput(target, message, vk, lParam, U().cursor, false);
+  PostInput(target, message, vk, lParam, WindowManager().cursor, false);
 }
 
 // US keyboard: the key and whether Shift makes the character.
@@ -377,7 +379,7 @@ void RunMoveLoop(HWND hwnd, POINT start) {
   SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   MINMAXINFO info = MinMaxInfo(*window);
   SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  RECT limits = FindWindowPtr(U().desktop)->rect;
+  RECT limits = FindWindowPtr(WindowManager().desktop)->rect;
   auto moveTo = [&](POINT pt) {
     if (!FindWindowPtr(hwnd)) return;
     pt.x = std::clamp<LONG>(pt.x, limits.left, limits.right - 1);
@@ -398,7 +400,7 @@ void RunMoveLoop(HWND hwnd, POINT start) {
 // A caption button acts when the button comes up over it.
 void RunCaptionButtonLoop(HWND hwnd, LONG hit) {
   SetCapture(hwnd);
-  POINT last = U().cursor;
+  POINT last = WindowManager().cursor;
   bool completed = TrackMouse("caption button", [&](POINT pt) { last = pt; });
   if (GetCapture() == hwnd) ReleaseCapture();
   auto window = FindWindowPtr(hwnd);
@@ -420,7 +422,7 @@ void PressButton(Button button) {
   auto codes = Codes(button);
   {
     Lock lock(UserLock());
-    U().keys[codes.vk] |= 0x80;
+    WindowManager().keys[codes.vk] |= 0x80;
   }
   QueueMouse(codes.down);
 }
@@ -429,7 +431,7 @@ void ReleaseButton(Button button) {
   auto codes = Codes(button);
   {
     Lock lock(UserLock());
-    U().keys[codes.vk] &= ~0x80;
+    WindowManager().keys[codes.vk] &= ~0x80;
   }
   QueueMouse(codes.up);
 }
@@ -474,7 +476,7 @@ extern "C" {
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
   if (!lpPoint) return FALSE;
   Lock lock(UserLock());
-  *lpPoint = U().cursor;
+  *lpPoint = WindowManager().cursor;
   return TRUE;
 }
 
@@ -486,8 +488,8 @@ BOOL WINAPI SetCursorPos(int X, int Y) {
 BOOL WINAPI ClipCursor(const RECT* lpRect) {
   {
     Lock lock(UserLock());
-    U().cursorClipped = lpRect != nullptr;
-    if (lpRect) U().cursorClip = *lpRect;
+    WindowManager().cursorClipped = lpRect != nullptr;
+    if (lpRect) WindowManager().cursorClip = *lpRect;
   }
   POINT p;
   GetCursorPos(&p);
@@ -504,16 +506,16 @@ BOOL WINAPI GetClipCursor(LPRECT lpRect) {
 
 HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
   Lock lock(UserLock());
-  HCURSOR old = U().cursorShape;
-  U().cursorShape = hCursor;
+  HCURSOR old = WindowManager().cursorShape;
+  WindowManager().cursorShape = hCursor;
   return old;
 }
 
-HCURSOR WINAPI GetCursor(void) { return U().cursorShape; }
+HCURSOR WINAPI GetCursor(void) { return WindowManager().cursorShape; }
 
 int WINAPI ShowCursor(BOOL bShow) {
   Lock lock(UserLock());
-  return bShow ? ++U().cursorShowCount : --U().cursorShowCount;
+  return bShow ? ++WindowManager().cursorShowCount : --WindowManager().cursorShowCount;
 }
 
 SHORT WINAPI GetAsyncKeyState(int vKey) { return Down(vKey) ? static_cast<SHORT>(0x8000) : 0; }

@@ -20,6 +20,7 @@ struct ListState {
   int sel = -1, top = 0, caret = 0, itemHeight = 13;
   int selAtPress = -1;
   bool focus = false, tracking = false;
+  bool scrolls = false;  // made with WS_VSCROLL: the list keeps its own bar
   HFONT font = nullptr;
   HWND combo = nullptr;  // a drop-down list's combo box
 };
@@ -49,6 +50,15 @@ void ScrollIntoView(HWND hwnd, ListState& s, int index) {
 void SetTop(HWND hwnd, ListState& s, int top) {
   s.top = std::clamp(top, 0, std::max(0, Count(s) - Rows(hwnd, s)));
   Redraw(hwnd);
+}
+
+// The list's own bar follows its rows before each paint: shown while they do not all fit (kept, disabled,
+// with LBS_DISABLENOSCROLL).
+void UpdateBar(HWND hwnd, const ListState& s) {
+  if (!s.scrolls) return;
+  UINT mask = SIF_RANGE | SIF_PAGE | SIF_POS | ((StyleOf(hwnd) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+  SCROLLINFO info{sizeof info, mask, 0, std::max(0, Count(s) - 1), static_cast<UINT>(Rows(hwnd, s)), s.top, 0};
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
 }
 
 Item MakeItem(HWND hwnd, LPARAM lParam) {
@@ -445,6 +455,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       GetClassNameA(hwnd, name, sizeof name);
       if (cs && lstrcmpiA(name, "ComboLBox") == 0) s->combo = static_cast<HWND>(cs->lpCreateParams);
       MeasureFixedItems(hwnd, *s, cs);
+      s->scrolls = StyleOf(hwnd) & WS_VSCROLL;
       return 0;
     }
     case WM_GETDLGCODE:
@@ -491,6 +502,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
+      UpdateBar(hwnd, *s);
       PaintWith(hwnd, wParam, [&](HDC dc) { Draw(hwnd, *s, dc); });
       return 0;
   }

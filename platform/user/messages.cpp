@@ -87,13 +87,13 @@ bool TakeFrom(std::deque<MSG>& list, MSG* out, HWND hwnd, UINT min, UINT max, bo
 
 bool FindPaint(ThreadQueue& queue, MSG* out, HWND hwnd, UINT min, UINT max) {
   if (!InRange(WM_PAINT, min, max)) return false;
-  std::vector<HWND> order{U().desktop};
+  std::vector<HWND> order{WindowManager().desktop};
   for (size_t i = 0; i < order.size(); ++i) {
     auto window = FindWindowPtr(order[i]);
     if (!window) continue;
     if (window->threadId == queue.threadId && !IsDesktop(window->handle) && NeedsPaint(*window) &&
         ForWindow(hwnd, window->handle)) {
-      *out = MSG{window->handle, WM_PAINT, 0, 0, ClockNow(), U().cursor};
+      *out = MSG{window->handle, WM_PAINT, 0, 0, ClockNow(), WindowManager().cursor};
       return true;
     }
     order.insert(order.end(), window->children.begin(), window->children.end());
@@ -106,7 +106,7 @@ bool FindTimer(ThreadQueue& queue, MSG* out, HWND hwnd, UINT min, UINT max, bool
   DWORD now = ClockNow();
   for (auto& timer : queue.timers) {
     if (static_cast<LONG>(now - timer.due) < 0 || !ForWindow(hwnd, timer.hwnd)) continue;
-    *out = MSG{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), now, U().cursor};
+    *out = MSG{timer.hwnd, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), now, WindowManager().cursor};
     if (remove) timer.due = now + timer.elapse;
     return true;
   }
@@ -120,7 +120,7 @@ bool Fetch(ThreadQueue& queue, MSG* out, HWND hwnd, UINT min, UINT max, UINT fla
   Lock lock(UserLock());
   bool found = TakeFrom(queue.posted, out, hwnd, min, max, remove);
   if (!found && queue.quit && InRange(WM_QUIT, min, max)) {
-    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, ClockNow(), U().cursor};
+    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, ClockNow(), WindowManager().cursor};
     if (remove) queue.quit = false;
     found = true;
   }
@@ -147,13 +147,15 @@ enum class Idle { Woke, Stuck };
 // What a thread does when it has nothing to do: scripted actions first; then
 // time passes to the next timer (at once on the virtual clock); a modal loop
 // with neither is stuck; otherwise the thread waits for another thread.
-Idle WaitForWork(ThreadQueue& queue, unsigned seen) {
+Idle WaitForWork(ThreadQueue& queue, unsigned seen, const char* plainLoop = nullptr) {
   if (RunNextScriptAction()) return Idle::Woke;
   bool real = CurrentStationConfig().realClock;
   auto self = kernel::CurrentThread();
   Lock lock(UserLock());
-  unsigned script = U().scriptGeneration;
-  auto woken = [&] { return queue.wake != seen || self->terminateRequested || U().scriptGeneration != script; };
+  unsigned script = WindowManager().scriptGeneration;
+  auto woken = [&] {
+    return queue.wake != seen || self->terminateRequested || WindowManager().scriptGeneration != script;
+  };
   if (!queue.timers.empty()) {
     DWORD now = ClockNow();
     LONG wait = 0x7FFFFFFF;
@@ -163,16 +165,21 @@ Idle WaitForWork(ThreadQueue& queue, unsigned seen) {
         lock.unlock();
         AdvanceClock(static_cast<DWORD>(wait));
       } else {
+        queue.idle = true;
         kernel::SignalChanged().wait_for(lock, std::chrono::milliseconds(wait), woken);
+        queue.idle = false;
       }
     }
   } else if (!real && !queue.modalLoops.empty()) {
-    std::string loop = queue.modalLoops.back();
+    std::string loop =
+        plainLoop ? std::string(plainLoop) + " inside " + queue.modalLoops.back() : queue.modalLoops.back();
     lock.unlock();
     ReportStuckLoop(loop);
     return Idle::Stuck;
   } else {
+    queue.idle = true;
     kernel::SignalChanged().wait(lock, woken);
+    queue.idle = false;
   }
   if (lock.owns_lock()) lock.unlock();
   kernel::EndThreadIfTerminated();
@@ -189,7 +196,7 @@ bool ValidFilter(HWND hwnd) { return !hwnd || FindWindowPtr(hwnd); }
 BOOL PostTo(ThreadQueue& queue, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Lock lock(UserLock());
   if (queue.gone) return FALSE;
-  queue.posted.push_back(MSG{hwnd, msg, wParam, lParam, ClockNow(), U().cursor});
+  queue.posted.push_back(MSG{hwnd, msg, wParam, lParam, ClockNow(), WindowManager().cursor});
   Bump(queue);
   return TRUE;
 }
@@ -234,7 +241,7 @@ void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam, bool post) {
   std::vector<HWND> tops;
   {
     Lock lock(UserLock());
-    if (auto desktop = FindWindowPtr(U().desktop)) tops = desktop->children;
+    if (auto desktop = FindWindowPtr(WindowManager().desktop)) tops = desktop->children;
   }
   for (HWND hwnd : tops) {
     if (post)
@@ -246,7 +253,7 @@ void Broadcast(UINT msg, WPARAM wParam, LPARAM lParam, bool post) {
 
 void KillWindowTimers(HWND hwnd) {
   Lock lock(UserLock());
-  for (auto& [id, queue] : U().queues)
+  for (auto& [id, queue] : WindowManager().queues)
     std::erase_if(queue->timers, [&](const Timer& timer) { return timer.hwnd == hwnd; });
 }
 
@@ -355,8 +362,8 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
   std::shared_ptr<ThreadQueue> queue;
   {
     Lock lock(UserLock());
-    auto found = U().queues.find(idThread);
-    if (found != U().queues.end()) queue = found->second;
+    auto found = WindowManager().queues.find(idThread);
+    if (found != WindowManager().queues.end()) queue = found->second;
   }
   if (!queue && idThread == CurrentThread()) queue = CurrentQueue();
   if (!queue) {
@@ -391,7 +398,13 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     host::kernel::EndThreadIfTerminated();
     unsigned seen = WakeCount(*queue);
     if (Fetch(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) break;
-    WaitForWork(*queue, seen);
+    // A program's own loop inside a modal loop, with the script run out, is stuck as that loop is: it gets
+    // WM_QUIT (not posted: the loops around it find out for themselves) instead of waiting for ever.
+    if (WaitForWork(*queue, seen, "GetMessageA") == Idle::Stuck) {
+      Lock lock(UserLock());
+      *lpMsg = MSG{nullptr, WM_QUIT, 0, 0, host::ClockNow(), WindowManager().cursor};
+      return FALSE;
+    }
   }
   CallGetMessageHooks(lpMsg, PM_REMOVE);
   return lpMsg->message != WM_QUIT;
@@ -402,7 +415,8 @@ BOOL WINAPI WaitMessage(void) {
   unsigned seen = WakeCount(*queue);
   MSG msg;
   if (Fetch(*queue, &msg, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  WaitForWork(*queue, seen);
+  // Stuck inside a modal loop: the program's loop finds WM_QUIT next, as its GetMessageA would.
+  if (WaitForWork(*queue, seen, "WaitMessage") == Idle::Stuck) PostQuitMessage(0);
   return TRUE;
 }
 
@@ -466,8 +480,8 @@ UINT WINAPI RegisterWindowMessageA(LPCSTR lpString) {
   std::string key = lpString;
   for (auto& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   Lock lock(UserLock());
-  auto& slot = U().registeredMessages[key];
-  if (!slot) slot = U().nextAtom++;
+  auto& slot = WindowManager().registeredMessages[key];
+  if (!slot) slot = WindowManager().nextAtom++;
   return slot;
 }
 
@@ -481,8 +495,8 @@ HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThr
     return nullptr;
   }
   Lock lock(UserLock());
-  Hook hook{reinterpret_cast<HHOOK>(static_cast<ULONG_PTR>(U().nextHook)), idHook, lpfn, dwThreadId};
-  U().nextHook += 0x10;
+  Hook hook{reinterpret_cast<HHOOK>(static_cast<ULONG_PTR>(WindowManager().nextHook)), idHook, lpfn, dwThreadId};
+  WindowManager().nextHook += 0x10;
   Hooks().insert(Hooks().begin(), hook);
   return hook.handle;
 }
@@ -530,7 +544,7 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
   if (!hWnd) {
     bool existing = std::any_of(queue->timers.begin(), queue->timers.end(),
                                 [&](const Timer& t) { return !t.hwnd && t.id == nIDEvent && nIDEvent; });
-    if (!existing) id = U().nextThreadTimer++;
+    if (!existing) id = WindowManager().nextThreadTimer++;
   }
   UINT elapse = std::max<UINT>(uElapse, 1);
   Timer timer{hWnd, id, elapse, lpTimerFunc, host::ClockNow() + elapse};
@@ -564,6 +578,14 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_F1 && lpMsg->hwnd) {
+    // F1 is a request for help: DefWindowProcA makes it WM_HELP.
+    auto queue = CurrentQueue();
+    Lock lock(UserLock());
+    queue->posted.push_back(MSG{lpMsg->hwnd, WM_KEYF1, 0, 0, lpMsg->time, lpMsg->pt});
+    Bump(*queue);
+    return TRUE;
+  }
   int ch = CharacterOfKey(static_cast<UINT>(lpMsg->wParam));
   if (ch < 0) return FALSE;
   UINT msg = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -47,7 +47,7 @@ struct Settings {
   bool workAreaSet = false;
 };
 
-Settings& S() {
+Settings& SystemSettings() {
   static Settings settings;
   return settings;
 }
@@ -64,8 +64,10 @@ std::vector<int> ButtonsOf(UINT type) {
 }
 
 // The box's modal loop: scripted actions run until an answer comes; with no
-// step left the default button answers.
-int RunMessageBox(const std::string& loopName, const std::vector<int>& buttons, int fallback) {
+// step left the default button answers, unless boxes are held open for an
+// answer from another thread (HoldMessageBoxes).
+int RunMessageBox(const MessageBoxRecord& box, const std::vector<int>& buttons, int fallback) {
+  std::string loopName = "MessageBox \"" + box.caption + "\"";
   EnterModalLoop(loopName);
   int answer = fallback;
   for (;;) {
@@ -84,6 +86,7 @@ int RunMessageBox(const std::string& loopName, const std::vector<int>& buttons, 
       continue;
     }
     if (next == StepKind::MenuChoice) ReportStuckLoop(loopName + ": the next scripted step is a menu choice");
+    if (next == StepKind::None) WaitForHeldAnswer(box, buttons, &answer);
     break;
   }
   LeaveModalLoop();
@@ -94,8 +97,8 @@ int RunMessageBox(const std::string& loopName, const std::vector<int>& buttons, 
 
 void ResetSystemColors() {
   Lock lock(UserLock());
-  std::copy(std::begin(kStandardColors), std::end(kStandardColors), S().colors);
-  S().workAreaSet = false;
+  std::copy(std::begin(kStandardColors), std::end(kStandardColors), SystemSettings().colors);
+  SystemSettings().workAreaSet = false;
 }
 
 // Only a new desktop size or depth is a display change; zoom and display-size changes inside the same
@@ -103,23 +106,23 @@ void ResetSystemColors() {
 void OnDisplayChanged(int width, int height, int bitsPerPixel) {
   {
     Lock lock(UserLock());
-    auto desktop = FindWindowPtr(U().desktop);
+    auto desktop = FindWindowPtr(WindowManager().desktop);
     if (!desktop) return;
     RECT screen{0, 0, width, height};
-    if (EqualRect(&desktop->rect, &screen) && U().displayBitsPerPixel == bitsPerPixel) return;
+    if (EqualRect(&desktop->rect, &screen) && WindowManager().displayBitsPerPixel == bitsPerPixel) return;
     desktop->rect = desktop->client = desktop->normalRect = screen;
-    U().displayBitsPerPixel = bitsPerPixel;
+    WindowManager().displayBitsPerPixel = bitsPerPixel;
     NoteWindowAreasChanged();
-    S().workAreaSet = false;
+    SystemSettings().workAreaSet = false;
     // A clip rectangle keeps what of it is still on the screen; none left lifts it.
     RECT limits = screen;
-    if (U().cursorClipped) {
+    if (WindowManager().cursorClipped) {
       RECT kept;
-      U().cursorClipped = IntersectRect(&kept, &U().cursorClip, &screen);
-      if (U().cursorClipped) limits = U().cursorClip = kept;
+      WindowManager().cursorClipped = IntersectRect(&kept, &WindowManager().cursorClip, &screen);
+      if (WindowManager().cursorClipped) limits = WindowManager().cursorClip = kept;
     }
-    U().cursor.x = std::clamp<LONG>(U().cursor.x, limits.left, limits.right - 1);
-    U().cursor.y = std::clamp<LONG>(U().cursor.y, limits.top, limits.bottom - 1);
+    WindowManager().cursor.x = std::clamp<LONG>(WindowManager().cursor.x, limits.left, limits.right - 1);
+    WindowManager().cursor.y = std::clamp<LONG>(WindowManager().cursor.y, limits.top, limits.bottom - 1);
   }
   PaintDesktop({0, 0, width, height});
   Broadcast(WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(width, height), false);
@@ -127,8 +130,8 @@ void OnDisplayChanged(int width, int height, int bitsPerPixel) {
 
 void SetWorkArea(const RECT& area) {
   Lock lock(UserLock());
-  S().workArea = area;
-  S().workAreaSet = true;
+  SystemSettings().workArea = area;
+  SystemSettings().workAreaSet = true;
 }
 
 }  // namespace host::user
@@ -145,7 +148,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   int fallback = buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
   bool disableOwner = hWnd && IsWindow(hWnd) && IsWindowEnabled(hWnd) && !(uType & (MB_SYSTEMMODAL | MB_TASKMODAL));
   if (disableOwner) EnableWindow(hWnd, FALSE);
-  int answer = RunMessageBox("MessageBox \"" + caption + "\"", buttons, fallback);
+  int answer = RunMessageBox({hWnd, text, caption, uType, 0}, buttons, fallback);
   if (disableOwner && IsWindow(hWnd)) EnableWindow(hWnd, TRUE);
   RecordMessageBox({hWnd, text, caption, uType, answer});
   return answer;
@@ -154,6 +157,21 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 BOOL WINAPI MessageBeep(UINT uType) {
   host::kernel::RecordBeep(uType);
   return TRUE;
+}
+
+BOOL WINAPI SetWindowContextHelpId(HWND hwnd, DWORD dwContextHelpId) {
+  auto window = CheckWindow(hwnd);
+  if (!window) return FALSE;
+  Lock lock(UserLock());
+  window->helpContext = dwContextHelpId;
+  return TRUE;
+}
+
+DWORD WINAPI GetWindowContextHelpId(HWND hwnd) {
+  auto window = CheckWindow(hwnd);
+  if (!window) return 0;
+  Lock lock(UserLock());
+  return window->helpContext;
 }
 
 BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
@@ -168,7 +186,7 @@ BOOL WINAPI ExitWindowsEx(UINT uFlags, DWORD) {
   std::vector<HWND> tops;
   {
     Lock lock(UserLock());
-    tops = FindWindowPtr(U().desktop)->children;
+    tops = FindWindowPtr(WindowManager().desktop)->children;
   }
   bool agreed = true;
   if (!(uFlags & EWX_FORCE))
@@ -186,7 +204,8 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UI
     case SPI_GETWORKAREA: {
       if (!pvParam) break;
       Lock lock(UserLock());
-      *static_cast<RECT*>(pvParam) = S().workAreaSet ? S().workArea : FindWindowPtr(U().desktop)->rect;
+      *static_cast<RECT*>(pvParam) =
+          SystemSettings().workAreaSet ? SystemSettings().workArea : FindWindowPtr(WindowManager().desktop)->rect;
       return TRUE;
     }
     case SPI_GETSCREENSAVEACTIVE:
@@ -215,7 +234,7 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UI
 DWORD WINAPI GetSysColor(int nIndex) {
   if (nIndex < 0 || nIndex >= kColorCount) return 0;
   Lock lock(UserLock());
-  return S().colors[nIndex];
+  return SystemSettings().colors[nIndex];
 }
 
 HBRUSH WINAPI GetSysColorBrush(int nIndex) {
@@ -231,7 +250,8 @@ BOOL WINAPI SetSysColors(int cElements, const INT* lpaElements, const COLORREF* 
   {
     Lock lock(UserLock());
     for (int i = 0; i < cElements; ++i)
-      if (lpaElements[i] >= 0 && lpaElements[i] < kColorCount) S().colors[lpaElements[i]] = lpaRgbValues[i] & 0xFFFFFF;
+      if (lpaElements[i] >= 0 && lpaElements[i] < kColorCount)
+        SystemSettings().colors[lpaElements[i]] = lpaRgbValues[i] & 0xFFFFFF;
   }
   Broadcast(WM_SYSCOLORCHANGE, 0, 0, false);
   RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

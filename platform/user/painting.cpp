@@ -259,7 +259,7 @@ BOOL WINAPI UpdateWindow(HWND hWnd) {
 
 // A region argument counts as the whole window: regions are the GDI's.
 BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
-  HWND target = hWnd ? hWnd : U().desktop;
+  HWND target = hWnd ? hWnd : WindowManager().desktop;
   if (!CheckWindow(target)) return FALSE;
   if (IsDesktop(target)) {
     for (HWND top : Children(target)) {

@@ -35,7 +35,7 @@ Records& R() {
 void Push(Step step) {
   Lock lock(UserLock());
   R().script.push_back(std::move(step));
-  ++U().scriptGeneration;
+  ++WindowManager().scriptGeneration;
   WakeWaiters();
 }
 

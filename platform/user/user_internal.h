@@ -52,6 +52,9 @@ bool TakeScriptedValue(StepKind kind, int* value);
 
 namespace host::user {
 void RecordMessageBox(const MessageBoxRecord& record);
+// While boxes are held (HoldMessageBoxes): keeps the box open until AnswerMessageBox gives one of `buttons`
+// and sets `answer`. Returns at once when they are not held.
+void WaitForHeldAnswer(const MessageBoxRecord& box, const std::vector<int>& buttons, int* answer);
 void RecordTrackedMenu(const TrackedMenu& record);
 void RecordHelp(const HelpRequest& record);
 void RecordExit(UINT flags);

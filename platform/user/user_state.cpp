@@ -23,7 +23,7 @@ SIZE DesktopSize() {
 
 void OnBoot() {
   Lock lock(UserLock());
-  U() = UserState{};
+  WindowManager() = UserState{};
   RegisterSystemClasses();
   RegisterControlClasses();
   auto desktop = std::make_shared<Window>();
@@ -34,10 +34,10 @@ void OnBoot() {
   SIZE size = DesktopSize();
   desktop->rect = desktop->client = desktop->normalRect = {0, 0, size.cx, size.cy};
   desktop->createDone = true;
-  U().desktop = desktop->handle;
-  U().windows[desktop->handle] = desktop;
-  U().cursor = {size.cx / 2, size.cy / 2};
-  U().displayBitsPerPixel = adapter::CurrentState().bitsPerPixel;
+  WindowManager().desktop = desktop->handle;
+  WindowManager().windows[desktop->handle] = desktop;
+  WindowManager().cursor = {size.cx / 2, size.cy / 2};
+  WindowManager().displayBitsPerPixel = adapter::CurrentState().bitsPerPixel;
   ResetSystemColors();
   ResetRecords();
 }
@@ -56,11 +56,11 @@ void OnScreenReady() {
 
 void OnShutdown() {
   Lock lock(UserLock());
-  for (auto& [id, queue] : U().queues) {
+  for (auto& [id, queue] : WindowManager().queues) {
     queue->gone = true;
     for (auto& sent : queue->incoming) sent->done = true;
   }
-  U() = UserState{};
+  WindowManager() = UserState{};
   ClearMenus();
   ClearHooks();
   ResetRecords();
@@ -71,14 +71,14 @@ void FreeThreadQueue(DWORD threadId) {
   Lock lock(UserLock());
   // A thread's windows end with it; no procedure runs, the thread is gone.
   std::vector<HWND> owned;
-  for (auto& [hwnd, window] : U().windows)
+  for (auto& [hwnd, window] : WindowManager().windows)
     if (window->threadId == threadId && !IsDesktop(hwnd)) owned.push_back(hwnd);
   for (HWND hwnd : owned) ForgetWindowSilently(hwnd);
-  auto found = U().queues.find(threadId);
-  if (found == U().queues.end()) return;
+  auto found = WindowManager().queues.find(threadId);
+  if (found == WindowManager().queues.end()) return;
   found->second->gone = true;
   for (auto& sent : found->second->incoming) sent->done = true;
-  U().queues.erase(found);
+  WindowManager().queues.erase(found);
   WakeWaiters();
 }
 
@@ -99,15 +99,15 @@ void WakeWaiters() {
   kernel::SignalChanged().notify_all();
 }
 
-UserState& U() {
+UserState& WindowManager() {
   static UserState state;
   return state;
 }
 
 std::shared_ptr<Window> FindWindowPtr(HWND hwnd) {
   Lock lock(UserLock());
-  auto found = U().windows.find(hwnd);
-  if (found == U().windows.end() || found->second->destroyed) return nullptr;
+  auto found = WindowManager().windows.find(hwnd);
+  if (found == WindowManager().windows.end() || found->second->destroyed) return nullptr;
   return found->second;
 }
 
@@ -119,7 +119,7 @@ std::shared_ptr<Window> CheckWindow(HWND hwnd) {
 
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId) {
   Lock lock(UserLock());
-  auto& slot = U().queues[threadId];
+  auto& slot = WindowManager().queues[threadId];
   if (!slot) {
     slot = std::make_shared<ThreadQueue>();
     slot->threadId = threadId;
@@ -133,14 +133,14 @@ std::shared_ptr<ThreadQueue> CurrentQueue() { return QueueOf(CurrentThread()); }
 
 HWND NewHandle() {
   Lock lock(UserLock());
-  DWORD value = U().nextHandle;
-  U().nextHandle += 0x10;  // never reused within a station: stale handles stay stale
+  DWORD value = WindowManager().nextHandle;
+  WindowManager().nextHandle += 0x10;  // never reused within a station: stale handles stay stale
   return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
 }
 
-bool IsDesktop(HWND hwnd) { return hwnd && hwnd == U().desktop; }
+bool IsDesktop(HWND hwnd) { return hwnd && hwnd == WindowManager().desktop; }
 
-bool IsTopLevel(const Window& window) { return window.parent == U().desktop; }
+bool IsTopLevel(const Window& window) { return window.parent == WindowManager().desktop; }
 
 bool IsDescendant(HWND ancestor, HWND hwnd) {
   Lock lock(UserLock());

@@ -40,6 +40,14 @@ struct WindowClass {
   DWORD processId = 0;
 };
 
+// A scroll bar's values: the "ScrollBar" control's, and a window's own SB_HORZ and SB_VERT (scrollbar.cpp).
+struct ScrollValues {
+  int min = 0, max = 100, pos = 0, trackPos = 0;
+  UINT page = 0;
+  UINT disabledArrows = ESB_ENABLE_BOTH;
+  bool thumbTracking = false;  // the thumb is being dragged: trackPos is where it is
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -67,6 +75,11 @@ struct Window {
   HMENU systemMenu = nullptr;
   HWND lastActivePopup = nullptr;
   HDC ownDC = nullptr;  // CS_OWNDC: made at the first GetDC, deleted with the window
+  // SB_HORZ and SB_VERT; `scrollMade` once the window had the style or a program set the bar.
+  ScrollValues scroll[2];
+  bool scrollMade[2] = {};
+  int scrollPressed[2] = {};  // the part being pressed, for drawing (scrollbar.cpp)
+  DWORD helpContext = 0;      // SetWindowContextHelpId
 };
 
 struct SentMessage {
@@ -119,6 +132,7 @@ struct ThreadQueue {
   BYTE keys[256] = {};  // key state as of the last input message taken (GetKeyState)
   std::vector<std::string> modalLoops;  // names of the modal loops running, innermost last
   unsigned wake = 0;                    // bumped whenever the queue may have work
+  bool idle = false;                    // the thread waits for work (host::user::WaitUntilIdle)
   bool gone = false;
 };
 
@@ -149,7 +163,7 @@ struct UserState {
   int cascade = 0;  // next default position of an overlapped window
 };
 
-UserState& U();
+UserState& WindowManager();
 
 // Lookups (call with the lock held or accept a snapshot).
 std::shared_ptr<Window> FindWindowPtr(HWND hwnd);
@@ -196,6 +210,11 @@ void LeaveModalLoop();
 
 // Mouse tracking loop of a caption drag (input.cpp).
 void RunMoveLoop(HWND hwnd, POINT start);
+// A window's own scroll bars (scrollbar.cpp): the tracking loop after a press on HTHSCROLL/HTVSCROLL, and
+// their drawing through a DC on the whole window (window coordinates). Not under UserLock().
+void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen);
+void DrawWindowScrollBars(HWND hwnd, HDC windowDC);
+void DrawWindowScrollBarsNow(HWND hwnd);  // through a window DC of its own (window_dcs.cpp)
 void DestroyWindowMenus(Window& window);
 
 // Window DCs (window_dcs.cpp): windows moved, were shown, hidden, restacked or destroyed, so window DCs

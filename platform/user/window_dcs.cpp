@@ -226,8 +226,12 @@ void DrawFrameNow(HWND hwnd, bool active) {
   if (snapshot.exStyle & WS_EX_CLIENTEDGE) {
     RECT edge{clientTop.x - kEdge, clientTop.y - kEdge, snapshot.client.right - snapshot.rect.left + kEdge,
               snapshot.client.bottom - snapshot.rect.top + kEdge};
+    // The scroll bars lie inside the client edge.
+    if (snapshot.style & WS_VSCROLL) edge.right += kScrollBar;
+    if (snapshot.style & WS_HSCROLL) edge.bottom += kScrollBar;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   }
+  if (snapshot.style & (WS_HSCROLL | WS_VSCROLL)) DrawWindowScrollBars(hwnd, dc);
   gdi::DeleteWindowDC(dc);
 }
 
@@ -247,7 +251,7 @@ const bool kWired = [] {
 std::vector<RECT> UncoveredDesktop(const RECT& area, HBRUSH* background) {
   Lock lock(UserLock());
   std::vector<RECT> rects{area};
-  auto desktop = FindWindowPtr(U().desktop);
+  auto desktop = FindWindowPtr(WindowManager().desktop);
   if (!desktop) return {};
   *background = desktop->cls ? desktop->cls->background : nullptr;
   Intersect(rects, desktop->rect);
@@ -280,6 +284,13 @@ HDC TakeDC(HWND hWnd, bool wholeWindow) {
 }  // namespace
 
 void NoteWindowAreasChanged() { gdi::WindowAreasChanged(); }
+
+void DrawWindowScrollBarsNow(HWND hwnd) {
+  HDC dc = MakeWindowDC(hwnd, true);
+  if (!dc) return;
+  DrawWindowScrollBars(hwnd, dc);
+  gdi::DeleteWindowDC(dc);
+}
 
 // The desktop runs no program's procedure: the window manager fills what of
 // it is uncovered with its background at once, as Windows' desktop does.

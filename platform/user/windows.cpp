@@ -32,10 +32,10 @@ void DefaultPlacement(int& x, int& y, int& cx, int& cy, DWORD style, bool& defau
     if (cx == CW_USEDEFAULT) cx = cy = 0;
     return;
   }
-  RECT desk = FindWindowPtr(U().desktop)->rect;
+  RECT desk = FindWindowPtr(WindowManager().desktop)->rect;
   if (x == CW_USEDEFAULT) {
     int step = kCaption + kFrame;
-    x = y = step * (U().cascade++ % 8);
+    x = y = step * (WindowManager().cascade++ % 8);
   }
   if (cx == CW_USEDEFAULT) {
     defaultCx = true;
@@ -64,11 +64,11 @@ void Unlink(Window& window) {
   KillWindowTimers(window.handle);
   ForgetWindowInFocus(window.handle);
   DestroyWindowMenus(window);
-  for (auto& [hwnd, other] : U().windows)
+  for (auto& [hwnd, other] : WindowManager().windows)
     if (other->owner == window.handle) other->owner = nullptr;
-  if (U().lastClickWindow == window.handle) U().lastClickWindow = nullptr;
+  if (WindowManager().lastClickWindow == window.handle) WindowManager().lastClickWindow = nullptr;
   ForgetOwnDC(window);
-  U().windows.erase(window.handle);
+  WindowManager().windows.erase(window.handle);
   NoteWindowAreasChanged();
 }
 
@@ -163,7 +163,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return nullptr;
   }
-  HWND parent = U().desktop, owner = nullptr;
+  HWND parent = WindowManager().desktop, owner = nullptr;
   if (IsChildStyle(style)) {
     if (!parentHandle || !FindWindowPtr(parentHandle)) {
       SetLastError(parentHandle ? ERROR_INVALID_WINDOW_HANDLE : 1406 /* ERROR_TLW_WITH_WSCHILD */);
@@ -199,7 +199,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
   window->processId = host::kernel::CurrentProcess().id;
   {
     Lock lock(UserLock());
-    U().windows[window->handle] = window;
+    WindowManager().windows[window->handle] = window;
   }
   HWND hwnd = window->handle;
 
@@ -271,7 +271,7 @@ BOOL EnumList(const std::vector<HWND>& list, WNDENUMPROC proc, LPARAM lParam, bo
 
 std::vector<HWND> ChildrenOf(HWND parent) {
   Lock lock(UserLock());
-  auto window = FindWindowPtr(parent ? parent : U().desktop);
+  auto window = FindWindowPtr(parent ? parent : WindowManager().desktop);
   return window ? window->children : std::vector<HWND>{};
 }
 
@@ -325,7 +325,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     std::vector<HWND> owned;
     {
       Lock lock(UserLock());
-      for (auto& [handle, other] : U().windows)
+      for (auto& [handle, other] : WindowManager().windows)
         if (other->owner == hWnd && !other->destroying) owned.push_back(handle);
     }
     for (HWND handle : owned) {
@@ -397,7 +397,7 @@ HWND WINAPI GetParent(HWND hWnd) {
 HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
   auto window = CheckWindow(hWndChild);
   if (!window || IsDesktop(hWndChild)) return nullptr;
-  HWND target = hWndNewParent ? hWndNewParent : U().desktop;
+  HWND target = hWndNewParent ? hWndNewParent : WindowManager().desktop;
   auto newParent = CheckWindow(target);
   if (!newParent || target == hWndChild || IsDescendant(hWndChild, target)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -439,7 +439,7 @@ HWND WINAPI GetTopWindow(HWND hWnd) {
   return children.empty() ? nullptr : children.front();
 }
 
-HWND WINAPI GetDesktopWindow(void) { return U().desktop; }
+HWND WINAPI GetDesktopWindow(void) { return WindowManager().desktop; }
 
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
   for (HWND child : ChildrenOf(hDlg)) {
@@ -457,7 +457,7 @@ int WINAPI GetDlgCtrlID(HWND hWnd) {
 
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   if (!lpEnumFunc) return FALSE;
-  return EnumList(ChildrenOf(U().desktop), lpEnumFunc, lParam, false);
+  return EnumList(ChildrenOf(WindowManager().desktop), lpEnumFunc, lParam, false);
 }
 
 BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
@@ -468,7 +468,7 @@ BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lPa
 BOOL WINAPI EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
   if (!lpfn) return FALSE;
   std::vector<HWND> own;
-  for (HWND hwnd : ChildrenOf(U().desktop)) {
+  for (HWND hwnd : ChildrenOf(WindowManager().desktop)) {
     auto window = FindWindowPtr(hwnd);
     if (window && window->threadId == dwThreadId) own.push_back(hwnd);
   }

@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
-EXTERN_C_START
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // Handles; 0 on failure. Buffer sizes are in 32-bit units.
 DWORD WINAPI orvAllocBuffer(DWORD size);
@@ -54,4 +56,6 @@ DWORD WINAPI orvGetClipRect(HWND window, HDC dc, LPRECT rect, LPDWORD count, LPR
 // Posts a blend command limited to the visible parts of window; 1 or 0.
 DWORD WINAPI orvBlendCL(HDC dc, HWND window, DWORD surface);
 
-EXTERN_C_END
+#ifdef __cplusplus
+}
+#endif

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "../../outside/resources/m_color/m_color_ids.h"
 #include "clrcpl_fixture.h"
+#include "m_color_ids.h"
 #include "picture_files.h"
 
 namespace clrcpl_test {

@@ -1,5 +1,6 @@
 // The transparent controls on a page with a one-colour background: their text limits, and what they leave on
 // the screen (the background's colour wherever they draw nothing, never the grey of a plain control).
+#define OEMRESOURCE  // OBM_CHECKBOXES
 #include "transparent_controls.h"
 
 #include <host/adapter.h>

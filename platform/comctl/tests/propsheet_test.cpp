@@ -70,6 +70,12 @@ std::vector<WORD> PageTemplate(const std::string& caption, short cx, short cy) {
   return w;
 }
 
+// Pages log the system's messages that reach them through the sheet only when a test asks.
+bool& LogSystemMessages() {
+  static bool log = false;
+  return log;
+}
+
 INT_PTR CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     auto* page = reinterpret_cast<TestPage*>(reinterpret_cast<PROPSHEETPAGEA*>(lParam)->lParam);
@@ -79,6 +85,17 @@ INT_PTR CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
     return TRUE;
   }
   auto* page = reinterpret_cast<TestPage*>(GetWindowLongA(hwnd, DWL_USER));
+  if (page && LogSystemMessages()) {
+    const char* name = msg == WM_SYSCOLORCHANGE    ? "WM_SYSCOLORCHANGE"
+                       : msg == WM_PALETTECHANGED  ? "WM_PALETTECHANGED"
+                       : msg == WM_QUERYNEWPALETTE ? "WM_QUERYNEWPALETTE"
+                                                   : nullptr;
+    if (name) PageLog().push_back(page->name + " " + name);
+    if (msg == WM_QUERYNEWPALETTE) {
+      SetWindowLongA(hwnd, DWL_MSGRESULT, TRUE);  // realised
+      return TRUE;
+    }
+  }
   if (!page || msg != WM_NOTIFY) return FALSE;
   auto* notify = reinterpret_cast<PSHNOTIFY*>(lParam);
   std::string line = page->name + " " + CodeName(notify->hdr.code);
@@ -272,6 +289,24 @@ TEST_F(PropSheetTest, SheetHasATabPerPageAndMakesAPageWhenFirstShown) {
 
   DestroyWindow(sheet);
   EXPECT_EQ(TakePageLog(), (Lines{"A PSPCB_RELEASE", "B PSPCB_RELEASE", "C PSPCB_RELEASE"}));
+}
+
+// The pages are child windows, so the sheet passes on what only top-level windows are sent.
+TEST_F(PropSheetTest, SystemColourAndPaletteChangesReachThePages) {
+  HWND sheet = Modeless(ThreePages());
+  PropSheet_SetCurSel(sheet, nullptr, 2);  // A and C are made, B is not
+  TakePageLog();
+  LogSystemMessages() = true;
+  int element = COLOR_BTNFACE;
+  COLORREF colour = RGB(200, 190, 180);
+  SetSysColors(1, &element, &colour);
+  EXPECT_EQ(TakePageLog(), (Lines{"A WM_SYSCOLORCHANGE", "C WM_SYSCOLORCHANGE"}));
+  SendMessageA(sheet, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(parent()), 0);
+  EXPECT_EQ(TakePageLog(), (Lines{"A WM_PALETTECHANGED", "C WM_PALETTECHANGED"}));
+  EXPECT_EQ(SendMessageA(sheet, WM_QUERYNEWPALETTE, 0, 0), TRUE) << "the shown page's answer";
+  EXPECT_EQ(TakePageLog(), (Lines{"C WM_QUERYNEWPALETTE"}));
+  LogSystemMessages() = false;
+  DestroyWindow(sheet);
 }
 
 TEST_F(PropSheetTest, TabClicksAskTheOldPageThenTheNew) {

@@ -62,6 +62,19 @@ class TreeView : public ComctlTest {
     EXPECT_TRUE(SendMessageA(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
     return rect;
   }
+  DWORD Bars() { return static_cast<DWORD>(GetWindowLongA(tree_, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); }
+  SCROLLINFO Info(int bar) {
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(tree_, bar, &info);
+    return info;
+  }
+  // The row of TVGN_FIRSTVISIBLE among the visible rows.
+  int TopRow() {
+    int row = 0;
+    HTREEITEM first = Next(TVGN_FIRSTVISIBLE);
+    for (HTREEITEM item = Next(TVGN_ROOT); item && item != first; item = Next(TVGN_NEXTVISIBLE, item)) ++row;
+    return row;
+  }
   HWND tree_ = nullptr;
 };
 
@@ -193,6 +206,117 @@ TEST_F(TreeView, SelectingAHiddenItemOpensItsBranchAndScrollsItIntoView) {
   EXPECT_LE(row.bottom, client.bottom);
   EXPECT_TRUE(SendMessageA(tree_, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(maker)));
   EXPECT_EQ(Next(TVGN_FIRSTVISIBLE), maker);
+}
+
+// A tree with more rows than fit grows its own scroll bars, which follow keys and messages.
+TEST_F(TreeView, ScrollBarsAppearWhenTheRowsDoNotFitAndFollowTheTree) {
+  HTREEITEM maker = Insert("maker");
+  HTREEITEM last = Insert("other");
+  for (int i = 0; i < 100; ++i) Insert(("model " + std::to_string(i)).c_str(), maker);
+  host::user::PumpMessages();
+  EXPECT_EQ(Bars(), 0u) << "a collapsed branch takes no rows";
+  Expand(maker, TVE_EXPAND);
+  EXPECT_EQ(Bars(), static_cast<DWORD>(WS_VSCROLL));
+  int page = static_cast<int>(SendMessageA(tree_, TVM_GETVISIBLECOUNT, 0, 0));
+  SCROLLINFO v = Info(SB_VERT);
+  EXPECT_EQ(v.nMin, 0);
+  EXPECT_EQ(v.nMax, 101);
+  EXPECT_EQ(static_cast<int>(v.nPage), page);
+  int end = 102 - page;
+  auto scroll = [&](WORD code, WORD pos = 0) { SendMessageA(tree_, WM_VSCROLL, MAKEWPARAM(code, pos), 0); };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int top;  // first shown row, and the bar's position
+  };
+  const Step steps[] = {
+      {"TVM_ENSUREVISIBLE of the last row",
+       [&] { SendMessageA(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last)); }, end},
+      {"Home", [&] { Key(tree_, VK_HOME); }, 0},
+      {"End", [&] { Key(tree_, VK_END); }, end},
+      {"TVGN_FIRSTVISIBLE",
+       [&] { SendMessageA(tree_, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(maker)); }, 0},
+      {"SB_LINEDOWN", [&] { scroll(SB_LINEDOWN); }, 1},
+      {"SB_PAGEDOWN", [&] { scroll(SB_PAGEDOWN); }, 1 + page},
+      {"SB_LINEUP", [&] { scroll(SB_LINEUP); }, page},
+      {"SB_THUMBPOSITION", [&] { scroll(SB_THUMBPOSITION, 50); }, 50},
+      {"SB_BOTTOM", [&] { scroll(SB_BOTTOM); }, end},
+      {"SB_LINEDOWN at the end", [&] { scroll(SB_LINEDOWN); }, end},
+      {"SB_TOP", [&] { scroll(SB_TOP); }, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(TopRow(), step.top);
+    EXPECT_EQ(Info(SB_VERT).nPos, step.top);
+  }
+  Expand(maker, TVE_COLLAPSE);
+  EXPECT_EQ(Bars(), 0u) << "everything fits again";
+}
+
+TEST_F(TreeView, TheScrollBarWorksWithTheMouse) {
+  for (int i = 0; i < 60; ++i) Insert(("model " + std::to_string(i)).c_str());
+  host::user::PumpMessages();
+  int page = static_cast<int>(SendMessageA(tree_, TVM_GETVISIBLECOUNT, 0, 0)), end = 60 - page;
+  RECT c;
+  GetClientRect(tree_, &c);
+  MapWindowPoints(tree_, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  int x = c.right + 8;
+  // Where the thumb is for the bar's position now (as the bar lays it out).
+  auto thumbMiddle = [&] {
+    SCROLLINFO v = Info(SB_VERT);
+    int track = (c.bottom - c.top) - 32, thumb = std::max(8, track * static_cast<int>(v.nPage) / (v.nMax + 1));
+    return c.top + 16 + (track - thumb) * v.nPos / (v.nMax - static_cast<int>(v.nPage) + 1) + thumb / 2;
+  };
+  auto drag = [&](int toY) {  // the move and release come while the bar's loop holds the capture
+    host::user::MoveMouse(x, thumbMiddle());
+    host::user::PressButton();
+    host::user::ScriptMove(x, toY);
+    host::user::ScriptRelease();
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int top;
+  };
+  const Step steps[] = {
+      {"the down arrow", [&] { host::user::Click(x, c.bottom - 4); }, 1},
+      {"the up arrow", [&] { host::user::Click(x, c.top + 4); }, 0},
+      {"below the thumb", [&] { host::user::Click(x, c.bottom - 20); }, page},
+      {"above the thumb", [&] { host::user::Click(x, c.top + 20); }, 0},
+      {"the thumb dragged to the bottom", [&] { drag(c.bottom + 30); }, end},
+      {"the thumb dragged to the top", [&] { drag(c.top - 30); }, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    host::AdvanceClock(1000);  // no double clicks
+    step.act();
+    host::user::PumpMessages();
+    EXPECT_EQ(TopRow(), step.top);
+    EXPECT_EQ(Info(SB_VERT).nPos, step.top);
+  }
+  EXPECT_EQ(Next(TVGN_CARET), nullptr) << "working the bar selects nothing";
+}
+
+TEST_F(TreeView, ALongLabelGrowsAHorizontalBarThatScrollsByPixels) {
+  HTREEITEM maker = Insert("maker");
+  HTREEITEM model = Insert("a model whose name is much wider than the tree view it is listed in", maker);
+  Expand(maker, TVE_EXPAND);
+  UpdateWindow(tree_);
+  EXPECT_EQ(Bars(), static_cast<DWORD>(WS_HSCROLL));
+  RECT before = ItemRect(model);
+  SendMessageA(tree_, WM_HSCROLL, SB_LINEDOWN, 0);
+  RECT after = ItemRect(model);
+  EXPECT_EQ(after.left, before.left - static_cast<int>(SendMessageA(tree_, TVM_GETINDENT, 0, 0)));
+  SendMessageA(tree_, WM_HSCROLL, SB_BOTTOM, 0);
+  RECT client;
+  GetClientRect(tree_, &client);
+  EXPECT_EQ(ItemRect(model).right, client.right) << "scrolled to the label's end";
+  EXPECT_TRUE(SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(model)));
+  UpdateWindow(tree_);
+  EXPECT_EQ(Bars(), 0u);
+  EXPECT_EQ(ItemRect(maker).left, before.left - static_cast<int>(SendMessageA(tree_, TVM_GETINDENT, 0, 0)))
+      << "back at the left edge";
 }
 
 TEST_F(TreeView, ClearingTheTreeAnnouncesEachItemButNoNewSelection) {

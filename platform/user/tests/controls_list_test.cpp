@@ -197,6 +197,29 @@ TEST_F(Lists, OwnerDrawnItemsAreMeasuredAndDrawnByTheParent) {
   }
 }
 
+// A list made with WS_VSCROLL shows its bar only while the items do not all fit, and the bar scrolls it.
+TEST_F(Lists, TheListsOwnBarShowsWhenItemsDoNotFitAndScrollsIt) {
+  HWND list = Control("ListBox", "", WS_VSCROLL | WS_BORDER, 5, {10, 10, 150, 110});
+  auto bars = [&] { return static_cast<DWORD>(GetWindowLongA(list, GWL_STYLE)) & WS_VSCROLL; };
+  for (int i = 0; i < 3; ++i) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("few"));
+  UpdateWindow(list);
+  EXPECT_EQ(bars(), 0u);
+  for (int i = 0; i < 30; ++i) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("many"));
+  UpdateWindow(list);
+  EXPECT_EQ(bars(), static_cast<DWORD>(WS_VSCROLL));
+  RECT c;
+  GetClientRect(list, &c);
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&c), 2);
+  Click(c.right + 8, c.bottom - 4);
+  PumpMessages();
+  EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 1);
+  UpdateWindow(list);
+  EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  UpdateWindow(list);
+  EXPECT_EQ(bars(), 0u);
+}
+
 TEST_F(Lists, SelectedItemIsHighlighted) {
   HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
   Recorder::Get().answer = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {

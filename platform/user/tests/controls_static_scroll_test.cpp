@@ -204,10 +204,10 @@ TEST_F(ScrollBars, RangeAndPositionAreClamped) {
   EXPECT_EQ(info.nMax, 9);
   EXPECT_EQ(info.nPage, 4u);
   EXPECT_EQ(info.nPos, 6);
-  // Only the control itself: the window manager draws no scroll bars of its windows.
-  EXPECT_EQ(SetScrollPos(parent, SB_VERT, 3, TRUE), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // SB_CTL names a scroll bar control only.
+  SetLastError(0);
   EXPECT_EQ(SetScrollPos(parent, SB_CTL, 3, TRUE), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SCROLLINFO bad{0, SIF_ALL, 0, 0, 0, 0, 0};
   EXPECT_FALSE(GetScrollInfo(bar, SB_CTL, &bad));
   // A range spans at most MAXLONG; the widest one still lays out its thumb (no overflow).

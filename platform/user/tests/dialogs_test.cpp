@@ -514,6 +514,35 @@ TEST_F(Dialogs, KeysAndCloseEndTheModalDialog) {
   }
 }
 
+// A program's own GetMessageA loop run from inside a modal dialog, with the script run out, is a stuck loop
+// too: it is told once and gets WM_QUIT, instead of waiting forever or spinning on the stuck handler; the
+// dialog's loop then finds itself stuck and ends as IDCANCEL.
+TEST_F(Dialogs, APrivateLoopInsideAModalDialogEndsWhenTheScriptRunsOut) {
+  Lines stuck;
+  SetStuckLoopHandler([&](const std::string& loop) {
+    stuck.push_back(loop);
+    if (stuck.size() == 5) PostQuitMessage(99);  // lets a spinning loop go, so the test can tell
+  });
+  BOOL privateResult = -2;
+  MSG last{};
+  Record().handler = [&](HWND hDlg, UINT msg, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+    if (msg == WM_INITDIALOG) PostMessageA(hDlg, WM_USER, 0, 0);
+    if (msg != WM_USER) return std::nullopt;
+    MSG m;
+    while ((privateResult = GetMessageA(&m, nullptr, 0, 0)) > 0) DispatchMessageA(&m);
+    last = m;
+    return TRUE;
+  };
+  EXPECT_EQ(DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_SETTINGS), owner, TestDialogProc, 0), IDCANCEL);
+  EXPECT_EQ(privateResult, 0);
+  EXPECT_EQ(last.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(last.wParam, 0u);
+  EXPECT_EQ(stuck, (Lines{"GetMessageA inside DialogBox \"Settings\"", "DialogBox \"Settings\""}));
+  MSG left;
+  EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the quit was for the private loop";
+  ClearRecords();
+}
+
 TEST_F(Dialogs, AMissingTemplateGivesMinusOne) {
   struct Case {
     const char* name;

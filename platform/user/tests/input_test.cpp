@@ -65,9 +65,10 @@ TEST_F(Focus, ActivationSequenceBetweenTwoWindows) {
   EXPECT_EQ(GetForegroundWindow(), second);
   ClearLog();
   EXPECT_EQ(SetActiveWindow(first), second);
-  EXPECT_EQ(Log(kNoise), (Lines{"second WM_NCACTIVATE", "second WM_ACTIVATE", "first WM_WINDOWPOSCHANGING",
-                                "first WM_WINDOWPOSCHANGED", "first WM_NCACTIVATE", "first WM_ACTIVATE",
-                                "second WM_KILLFOCUS", "first WM_SETFOCUS"}));
+  // The station's display has 8 bits per pixel: the window is asked to realise its palette before it rises.
+  EXPECT_EQ(Log(kNoise), (Lines{"second WM_NCACTIVATE", "second WM_ACTIVATE", "first WM_QUERYNEWPALETTE",
+                                "first WM_WINDOWPOSCHANGING", "first WM_WINDOWPOSCHANGED", "first WM_NCACTIVATE",
+                                "first WM_ACTIVATE", "second WM_KILLFOCUS", "first WM_SETFOCUS"}));
   EXPECT_EQ(GetTopWindow(nullptr), first);
   EXPECT_EQ(GetFocus(), first);
   // Hiding the active window activates another.

@@ -1,6 +1,7 @@
 // USER's objects made from resources: the system's icons, cursors and
 // bitmaps, menus from a module's template, images from files, and drawing
 // an icon through its mask.
+#define OEMRESOURCE  // OBM_*
 #include "dialog_module/dialog_ids.h"
 #include "user_test_support.h"
 

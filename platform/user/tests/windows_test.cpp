@@ -20,7 +20,10 @@ TEST_F(Windows, CreationSendsWindowsOrder) {
        WS_OVERLAPPEDWINDOW,
        false,
        {"w WM_GETMINMAXINFO", "w WM_NCCREATE", "w WM_NCCALCSIZE", "w WM_CREATE", "w WM_SIZE", "w WM_MOVE"}},
-      {"popup without frame", WS_POPUP, false, {"w WM_NCCREATE", "w WM_NCCALCSIZE", "w WM_CREATE", "w WM_SIZE", "w WM_MOVE"}},
+      {"popup without frame",
+       WS_POPUP,
+       false,
+       {"w WM_NCCREATE", "w WM_NCCALCSIZE", "w WM_CREATE", "w WM_SIZE", "w WM_MOVE"}},
       {"child",
        WS_CHILD,
        true,
@@ -30,9 +33,11 @@ TEST_F(Windows, CreationSendsWindowsOrder) {
        false,
        {"w WM_GETMINMAXINFO", "w WM_NCCREATE", "w WM_NCCALCSIZE", "w WM_CREATE", "w WM_SIZE", "w WM_MOVE",
         "w WM_SHOWWINDOW", "w WM_WINDOWPOSCHANGING",
+        // on the 8-bpp display the window may realise its palette first
+        "w WM_QUERYNEWPALETTE",
         // every top-level window of the thread hears that the thread became active
-        "w WM_ACTIVATEAPP", "parent WM_ACTIVATEAPP", "w WM_NCACTIVATE", "w WM_ACTIVATE",
-        "w WM_SETFOCUS", "w WM_NCPAINT", "w WM_ERASEBKGND", "w WM_WINDOWPOSCHANGED"}},
+        "w WM_ACTIVATEAPP", "parent WM_ACTIVATEAPP", "w WM_NCACTIVATE", "w WM_ACTIVATE", "w WM_SETFOCUS",
+        "w WM_NCPAINT", "w WM_ERASEBKGND", "w WM_WINDOWPOSCHANGED"}},
   };
   HWND parent = Make("parent", WS_POPUP);
   for (const auto& c : cases) {

@@ -98,6 +98,22 @@ std::vector<UINT> ExitRequests();
 
 void ClearRecords();
 
+// ---- Driving programs from another thread on the real clock ----
+
+// True once the window's thread has taken every input, posted and sent message queued for it and waits for
+// more (in its message loop, a modal loop or a held message box), or the window is gone; false when
+// `timeoutMs` of real time pass first. Whoever injects input waits with this for the program to react.
+bool WaitUntilIdle(HWND window, DWORD timeoutMs);
+// While held, a message box that has no scripted answer stays open (its thread handles its messages and
+// waits) until AnswerMessageBox answers it or its thread is ended, instead of answering its default button
+// at once. The setting outlives reboots; whoever holds the boxes lets them go.
+void HoldMessageBoxes(bool hold);
+// The held boxes open now, oldest first (answer 0).
+std::vector<MessageBoxRecord> OpenMessageBoxes();
+// Presses `answer` (IDOK, IDYES ...) in the oldest open box; false when no box is open or it has no such
+// button (the box stays open).
+bool AnswerMessageBox(int answer);
+
 // SPI_GETWORKAREA: the desktop unless set (a task bar takes its part); a display change resets it.
 void SetWorkArea(const RECT& area);
 

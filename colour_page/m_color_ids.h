@@ -1,4 +1,5 @@
-// Resource numbers of M_COLOR.DLL, the Colour page's resource module.
+// Resource numbers of M_COLOR.DLL, the Colour page's resource module: the ids CLRCPL asks the module for, so
+// the page owns them and the module's script includes them from here.
 #pragma once
 
 #define IDD_COLOUR_PAGE 200
@@ -6,6 +7,8 @@
 #define IDS_NO_GAMMA 10
 
 #define IDC_PREVIEW 201
+#define IDC_NO_GAMMA_TEXT 205  // the preview's id when the display takes no gamma ramps
+#define IDC_LAST_RED_TEXT 209  // statics IDC_NO_GAMMA_TEXT to IDC_LAST_RED_TEXT are drawn in red
 #define IDC_GAMMA_FRAME 210
 #define IDC_RED 211
 #define IDC_RED_VALUE 212

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "colour_test_support.h"
-#include "tour.h"
+#include "colour_page/tests/colour_test_support.h"
+#include "colour_tour.h"
 
 namespace colour {
 namespace {

@@ -1,8 +1,9 @@
-#include "tour.h"
+#include "colour_tour.h"
+
+#include <windows.h>
 
 #include <commctrl.h>
 #include <host/adapter.h>
-#include <windows.h>
 
 #include <optional>
 #include <vector>

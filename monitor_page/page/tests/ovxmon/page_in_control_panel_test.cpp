@@ -358,3 +358,76 @@ TEST_F(MonitorPageInControlPanel, TheAppliedUserModelCannotBeDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+class MonitorPageSoundness : public MonitorPageInControlPanel {};
+
+TEST_F(MonitorPageSoundness, AColourSchemeChangeKeepsWhatTheUserChose) {
+  InstallShippedDatabase();
+  ApplyModelAsFile(database_->models);
+  monitor_db::MonitorModel* chosen = database_->next->models;
+  std::string selectedBefore, selectedAfter;
+  bool applyAfter = true;
+  RunMonitorPage({[&](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), chosen->name)); },
+                  [&](HWND sheet) {
+                    PropSheet_UnChanged(sheet, CurrentPage(sheet));
+                    selectedBefore = ItemText(PageTree(sheet), TreeView_GetSelection(PageTree(sheet)));
+                    int element = COLOR_BTNFACE;
+                    COLORREF colour = RGB(200, 190, 170);
+                    SetSysColors(1, &element, &colour);
+                  },
+                  [&](HWND sheet) {
+                    selectedAfter = ItemText(PageTree(sheet), TreeView_GetSelection(PageTree(sheet)));
+                    applyAfter = IsWindowEnabled(GetDlgItem(sheet, 0x3021));
+                    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+                  }});
+  EXPECT_EQ(selectedBefore, chosen->name);
+  EXPECT_EQ(selectedAfter, selectedBefore);
+  EXPECT_FALSE(applyAfter) << "a new colour scheme is no change of the monitor";
+  EXPECT_TRUE(host::user::MessageBoxes().empty());
+}
+
+TEST_F(MonitorPageSoundness, AModelTheTextNoLongerHasIsNotDeletedFromTheCacheAlone) {
+  InstallShippedDatabase();
+  std::string shipped = ReadStationFile("C:\\MON\\OVX.MON");
+  monitor_db::MonitorModel* copy = nullptr;
+  ASSERT_TRUE(monitor_db::AddUserModel(&database_, database_->models, 0, &copy));
+  ASSERT_TRUE(monitor_db::WriteMonitorCache(database_, "C:\\MON\\OVX.BIN"));  // the cache knows the model...
+  ApplyModelAsFile(database_->models);
+  std::string cacheBefore = ReadStationFile("C:\\MON\\OVX.BIN");
+  std::string userLabel = ModuleString(IDS_USER_DEFINED);
+  RunMonitorPage({[&](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), copy->name, userLabel)); },
+                  [&](HWND sheet) { ClickControl(GetDlgItem(CurrentPage(sheet), IDC_DELETE_MODEL)); },
+                  [&](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+  // ...but OVX.MON (older than the cache) never had it: nothing can be deleted, and the page says so.
+  auto boxes = host::user::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, ModuleString(IDS_MODEL_NOT_DELETED));
+  EXPECT_TRUE(ReadStationFile("C:\\MON\\OVX.MON") == shipped);
+  EXPECT_TRUE(ReadStationFile("C:\\MON\\OVX.BIN") == cacheBefore);
+}
+
+TEST_F(MonitorPageSoundness, ASecondPageSharesTheBlockTheFirstMade) {
+  InstallShippedDatabase();
+  ApplyModelAsFile(database_->models);
+  // Another page of the system made the block while the display was 800 x 600 x 16.
+  HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, "OVXDFrgPageFMap");
+  ASSERT_NE(map, nullptr);
+  auto* words = static_cast<DWORD*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(words, nullptr);
+  words[0] = 800, words[1] = 600, words[2] = 63, words[3] = 16;
+  monitor_db::MonitorModel* chosen = database_->models;  // the applied model: a 640 x 480 monitor
+  DWORD expectedMask = 0;
+  for (int width : {640, 800, 1024, 1152, 1280, 1600})
+    if (HighestRefreshAtWidth(chosen, width)) expectedMask |= 1u << monitor_db::ResolutionOfWidth(width);
+  RunMonitorPage({[&](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+  EXPECT_EQ(words[0], 800u);
+  EXPECT_EQ(words[1], 600u);
+  EXPECT_EQ(words[3], 16u);
+  EXPECT_EQ(words[2], expectedMask) << "the mask follows the model the page selected";
+  UnmapViewOfFile(words);
+  CloseHandle(map);
+}
+
+}  // namespace

@@ -1,8 +1,7 @@
 #include "control_panel_tour.h"
 
+#include "scenario.h"
 #include "station_layout.h"
-
-#include <m_mon_ids.h>
 
 #include <commctrl.h>
 #include <host/adapter.h>
@@ -103,64 +102,38 @@ bool TourColourPage(HWND sheet, HWND page, const std::string& folder, int index,
          ok;
 }
 
-std::string ControlText(HWND dialog, int id) {
-  char text[256] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
+// The Monitor page as a person uses it: the Windows monitor view, then the database view (built from OVX.MON
+// on first use), then a model chosen in the tree with its refresh table; a screenshot of each.
+constexpr char kMonitorTour[] = R"(tab "Monitor"
+print-text 1013
+click 1002
+tree "Penwick" "PW-17M"
+print-text 1023
+print-text 1024
+print-text 1025
+print-text 1026
+print-text 1027
+print-text 1028
+)";
 
-std::string TreeItemText(HWND tree, HTREEITEM item) {
-  char text[256] = "";
-  TVITEMA tv{};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = text;
-  tv.cchTextMax = sizeof text;
-  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-  return text;
-}
-
-void ClickCentre(HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  host::user::Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-
-// Clicks a tree item's label as a person selects it.
-void ClickTreeItem(HWND tree, HTREEITEM item) {
-  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-  RECT rect;
-  *reinterpret_cast<HTREEITEM*>(&rect) = item;
-  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
-  POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  ClientToScreen(tree, &at);
-  host::user::Click(at.x, at.y);
-}
-
-// The Monitor page: the Windows monitor view, then the database view (built from OVX.MON on first use), then a
-// model chosen in the tree with its refresh table.
-bool TourMonitorPage(HWND sheet, HWND page, const std::string& folder, int index, std::FILE* out) {
+bool TourMonitorPage(HWND sheet, const std::string& folder, int index, std::FILE* out) {
   std::string tabText = TabText(PropSheet_GetTabControl(sheet), index);
-  std::fprintf(out, "  Windows monitor: \"%s\"\n", ControlText(page, IDC_WINDOWS_DESCRIPTION).c_str());
-  ClickCentre(GetDlgItem(page, IDC_DATABASE_MONITOR));
-  HWND tree = GetDlgItem(page, IDC_MONITOR_TREE);
-  bool filled = WaitFor([&] { return SendMessageA(tree, TVM_GETCOUNT, 0, 0) > 0 && IsWindowEnabled(tree); });
-  std::fprintf(out, "  monitor database: %ld items in the tree\n", static_cast<long>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)));
-  bool ok = SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + "-database"), out) && filled;
-
-  HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  HTREEITEM maker = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
-  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(maker));
-  HTREEITEM model = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(maker)));
-  if (!model) return false;
-  ClickTreeItem(tree, model);
-  bool shown = WaitFor([&] { return IsWindowVisible(GetDlgItem(page, IDC_TABLE_REFRESH_FIRST)) != FALSE; });
-  std::fprintf(out, "  chose \"%s\" of \"%s\"; highest refresh:\n", TreeItemText(tree, model).c_str(),
-               TreeItemText(tree, maker).c_str());
-  for (int i = 0; i < 6; ++i)
-    std::fprintf(out, "    %-12s %s\n", ControlText(page, IDC_TABLE_RESOLUTION_FIRST + i).c_str(),
-                 ControlText(page, IDC_TABLE_REFRESH_FIRST + i).c_str());
-  return SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + "-model"), out) && shown && ok;
+  scenario::Parsed parsed = scenario::Parse("monitor tour", kMonitorTour);
+  if (parsed.failure) return false;
+  scenario::Options options{"monitor tour", folder, out};
+  bool ok = true;
+  // The views one after the other: the lines up to the database switch, then the choice of a model.
+  std::vector<scenario::Line> windowsView(parsed.lines.begin(), parsed.lines.begin() + 2);
+  std::vector<scenario::Line> databaseView(parsed.lines.begin() + 2, parsed.lines.begin() + 3);
+  std::vector<scenario::Line> model(parsed.lines.begin() + 3, parsed.lines.end());
+  for (auto [lines, suffix] : {std::pair{&windowsView, "-windows"}, {&databaseView, "-database"}, {&model, "-model"}}) {
+    if (auto failure = scenario::Run(*lines, options)) {
+      std::fprintf(out, "  %s\n", failure->Describe().c_str());
+      return false;
+    }
+    ok = SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + suffix), out) && ok;
+  }
+  return ok;
 }
 
 bool TourTabs(HWND sheet, const std::string& folder, std::FILE* out) {
@@ -174,7 +147,7 @@ bool TourTabs(HWND sheet, const std::string& folder, std::FILE* out) {
     std::fprintf(out, "tab %d: \"%s\"\n", i + 1, text.c_str());
     ok = SaveSheet(sheet, folder + "/" + FileNameOf(i, text), out) && ok;
     if (page && GetDlgItem(page, kRedSlider)) ok = TourColourPage(sheet, page, folder, i, out) && ok;
-    if (page && text == "Monitor") ok = TourMonitorPage(sheet, page, folder, i, out) && ok;
+    if (text == "Monitor") ok = TourMonitorPage(sheet, folder, i, out) && ok;
   }
   return ok;
 }

@@ -57,9 +57,12 @@ std::string BoxText(const std::string& text) {
   return Quoted(indented);
 }
 
+// What the window itself answers to WM_GETTEXT, as a person reads it on the screen: a control that keeps its
+// own text (the pages' transparent labels) has none in the window manager's record, which GetWindowTextA gives
+// for another program's window.
 std::string TextOf(HWND window) {
   char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
+  SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
   return text;
 }
 

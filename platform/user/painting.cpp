@@ -142,6 +142,20 @@ bool NeedsPaint(const Window& window) {
   return (!IsRectEmpty(&window.update) || window.internalPaint) && IsWindowVisible(window.handle);
 }
 
+// The window's client part `local` (client coordinates) and what of its visible children lies in it: an
+// uncovered area is to be painted again by every window that shows there, not only by the one below.
+void InvalidateWithChildren(Window& window, const RECT& local) {
+  InvalidateClient(window, &local, true);
+  for (HWND hwnd : Children(window.handle)) {
+    auto child = FindWindowPtr(hwnd);
+    RECT inter;
+    if (!child || !(child->style & WS_VISIBLE) || !IntersectRect(&inter, &local, &child->rect)) continue;
+    child->ncPaintPending = true;
+    OffsetRect(&inter, -child->client.left, -child->client.top);
+    InvalidateWithChildren(*child, inter);
+  }
+}
+
 void InvalidateUncovered(HWND parentHandle, RECT area, HWND except) {
   auto parent = FindWindowPtr(parentHandle);
   if (!parent) return;
@@ -155,7 +169,7 @@ void InvalidateUncovered(HWND parentHandle, RECT area, HWND except) {
     sibling->ncPaintPending = true;
     RECT local = inter;
     OffsetRect(&local, -sibling->client.left, -sibling->client.top);
-    InvalidateClient(*sibling, &local, true);
+    InvalidateWithChildren(*sibling, local);
   }
 }
 

@@ -135,7 +135,7 @@ void DrawArrowButton(HDC dc, RECT box, bool vertical, bool towardsEnd, bool push
   int cx = (box.left + box.right) / 2 + shift, cy = (box.top + box.bottom) / 2 + shift;
   HBRUSH brush = SysBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   for (int i = 0; i < 4; ++i) {
-    int d = towardsEnd ? i : 3 - i;
+    int d = towardsEnd ? 3 - i : i;  // the point faces the end the button scrolls to
     RECT row =
         vertical ? RECT{cx - d, cy - 2 + i, cx + d + 1, cy - 1 + i} : RECT{cx - 2 + i, cy - d, cx - 1 + i, cy + d + 1};
     FillRect(dc, &row, brush);

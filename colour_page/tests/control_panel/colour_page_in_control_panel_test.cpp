@@ -65,18 +65,7 @@ class ColourPageInControlPanel : public host::testing::StationTest {
 
   // Clicks the Colour tab as a person does; the page shows once the click is handled.
   static void ClickColourTab(HWND sheet) {
-    HWND tab = PropSheet_GetTabControl(sheet);
-    std::vector<std::string> titles = Tabs(sheet);
-    for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
-      if (titles[i] != kColourTab) continue;
-      RECT item;
-      TabCtrl_GetItemRect(tab, i, &item);
-      POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-      ClientToScreen(tab, &centre);
-      host::user::Click(centre.x, centre.y);
-      return;
-    }
-    ADD_FAILURE() << "no Colour tab";
+    EXPECT_TRUE(host::testing::ClickTab(PropSheet_GetTabControl(sheet), kColourTab)) << "no Colour tab";
   }
 
   static HWND Slider(HWND sheet) {

@@ -22,6 +22,15 @@ BOOL CALLBACK AddPage(HPROPSHEETPAGE page, LPARAM lParam) {
 
 }  // namespace
 
+void WriteRegistryText(HKEY root, const std::string& path, const char* name, const std::string& text) {
+  HKEY key;
+  DWORD disposition;
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+  RegCloseKey(key);
+}
+
 void OvxmonTest::SetUp() {
   StationTest::SetUp();
   for (const char* file : {"OVXMON.DLL", "M_MON.DLL", "OVXCTRL.DLL"})

@@ -16,6 +16,9 @@ namespace ovxmon::testing {
 
 extern const CLSID kMonitorPageClass;
 
+// A REG_SZ value written as Windows 95 keeps texts: with their length, without a NUL; the key is made.
+void WriteRegistryText(HKEY root, const std::string& path, const char* name, const std::string& text);
+
 class OvxmonTest : public host::testing::StationTest {
  protected:
   void SetUp() override;

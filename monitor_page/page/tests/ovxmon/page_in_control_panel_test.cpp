@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "m_mon_ids.h"
+#include "ovxmon_fixture.h"
 #include "mode_file/mode_file.h"
 #include "monitor_db/monitor_db.h"
 #include "monitor_page.h"
 
 namespace {
+
+using ovxmon::testing::WriteRegistryText;
 
 constexpr char kSheetTitle[] = "Display Properties";
 constexpr char kMonitorTab[] = "Monitor";
@@ -33,14 +36,6 @@ constexpr char kClassText[] = "{6A47A581-28AC-11CF-B09F-0020AFE66457}";
 
 using Step = std::function<void(HWND sheet)>;
 
-void SetText(HKEY root, const std::string& path, const char* name, const std::string& text) {
-  HKEY key;
-  DWORD disposition;
-  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
-  RegCloseKey(key);
-}
 
 std::string ReadHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,11 +73,11 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
                                 {"OVXCTRL.DLL", "C:\\WINDOWS\\SYSTEM"}})
       ASSERT_TRUE(host::InstallModule(file, folder)) << file;
     // As the installer enters the server.
-    SetText(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClassText + "\\InProcServer32", nullptr,
+    WriteRegistryText(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClassText + "\\InProcServer32", nullptr,
             "C:\\WINDOWS\\SYSTEM\\OVXMON.DLL");
-    SetText(HKEY_LOCAL_MACHINE, std::string(kHandlersKey) + "\\OVX Monitor Page", nullptr, kClassText);
+    WriteRegistryText(HKEY_LOCAL_MACHINE, std::string(kHandlersKey) + "\\OVX Monitor Page", nullptr, kClassText);
     ASSERT_TRUE(CreateDirectoryA(kFolder, nullptr));
-    SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFpath", kFolder);
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFpath", kFolder);
     resources_ = LoadLibraryA("M_MON.DLL");
   }
   void TearDown() override {
@@ -112,7 +107,7 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
     mode_file::BoardEntryList entries;
     ASSERT_TRUE(mode_file::WriteModelToModeFile(&entries, "C:\\MON\\OVX.INF", database_, 0x7777));
     model->displayHandle = 0;
-    SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "1");
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "1");
   }
 
   // Opens the control panel, clicks the Monitor tab, then runs each step the next time the control panel's
@@ -133,18 +128,7 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
   }
 
   static void ClickMonitorTab(HWND sheet) {
-    HWND tab = PropSheet_GetTabControl(sheet);
-    std::vector<std::string> titles = host::testing::TabTitles(tab);
-    for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
-      if (titles[i] != kMonitorTab) continue;
-      RECT item;
-      TabCtrl_GetItemRect(tab, i, &item);
-      POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-      ClientToScreen(tab, &centre);
-      host::user::Click(centre.x, centre.y);
-      return;
-    }
-    ADD_FAILURE() << "no Monitor tab";
+    EXPECT_TRUE(host::testing::ClickTab(PropSheet_GetTabControl(sheet), kMonitorTab)) << "no Monitor tab";
   }
 
   static void ClickControl(HWND control) {
@@ -216,7 +200,7 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
 };
 
 TEST_F(MonitorPageInControlPanel, WindowsMonitorViewWhenItWasConfirmed) {
-  SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "0");
+  WriteRegistryText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "0");
   bool windowsChecked = false, treeEnabled = true;
   std::string description;
   RunMonitorPage({[&](HWND sheet) {

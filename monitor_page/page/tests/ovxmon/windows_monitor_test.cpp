@@ -8,23 +8,17 @@
 #include <string>
 
 #include "m_mon_ids.h"
+#include "ovxmon_fixture.h"
 #include "ovxmon.h"
 #include "windows_monitor.h"
 
 namespace {
 
+using ovxmon::testing::WriteRegistryText;
+
 constexpr char kDeviceKey[] = "Enum\\MONITOR\\ORV0417\\0001";
 constexpr char kClassPrefix[] = "System\\CurrentControlSet\\Services\\Class\\";
 
-void WriteText(HKEY root, const std::string& path, const char* name, const std::string& text) {
-  HKEY key;
-  DWORD disposition;
-  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
-            ERROR_SUCCESS);
-  // Stored as Windows 95 keeps them: with their length, without a NUL.
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
-  RegCloseKey(key);
-}
 
 class WindowsMonitorTest : public host::testing::StationTest {
  protected:
@@ -55,10 +49,10 @@ class WindowsMonitorTest : public host::testing::StationTest {
   static void RecordMonitor(const std::string& hardwareId, const char* maxResolution,
                             const std::string& driver = "MONITOR\\0001") {
     std::string classKey = kClassPrefix + driver;
-    WriteText(HKEY_LOCAL_MACHINE, kDeviceKey, "Driver", driver);
-    WriteText(HKEY_LOCAL_MACHINE, kDeviceKey, "HardwareID", hardwareId);
-    WriteText(HKEY_LOCAL_MACHINE, classKey, "DriverDesc", "Orvane 17 inch");
-    if (maxResolution) WriteText(HKEY_LOCAL_MACHINE, classKey, "MaxResolution", maxResolution);
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kDeviceKey, "Driver", driver);
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kDeviceKey, "HardwareID", hardwareId);
+    WriteRegistryText(HKEY_LOCAL_MACHINE, classKey, "DriverDesc", "Orvane 17 inch");
+    if (maxResolution) WriteRegistryText(HKEY_LOCAL_MACHINE, classKey, "MaxResolution", maxResolution);
   }
 
   static std::string Description(int length = 256) {
@@ -85,8 +79,8 @@ TEST_F(WindowsMonitorTest, PlaceholderWhenNothingIsRecorded) {
 }
 
 TEST_F(WindowsMonitorTest, ConfigurationManagerListIsSearchedWhenTheDriverNamesNone) {
-  WriteText(HKEY_DYN_DATA, "Config Manager\\Enum\\00000001", "HardWareKey", "ROOT\\PRINTER\\0000");
-  WriteText(HKEY_DYN_DATA, "Config Manager\\Enum\\00000002", "HardWareKey", "MONITOR\\ORV0417\\0001");
+  WriteRegistryText(HKEY_DYN_DATA, "Config Manager\\Enum\\00000001", "HardWareKey", "ROOT\\PRINTER\\0000");
+  WriteRegistryText(HKEY_DYN_DATA, "Config Manager\\Enum\\00000002", "HardWareKey", "MONITOR\\ORV0417\\0001");
   RecordMonitor("MONITOR\\ORV0417", nullptr);
   char path[kMonitorKeyPathSize];
   ASSERT_TRUE(FindMonitorDeviceKey(path, sizeof(path)));

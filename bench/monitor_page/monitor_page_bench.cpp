@@ -6,6 +6,7 @@
 #define CINTERFACE
 #include <windows.h>
 
+#include <commctrl.h>
 #include <host/station.h>
 #include <host/user.h>
 #include <objbase.h>
@@ -95,12 +96,14 @@ IShellPropSheetExt* CreateExtension(HMODULE server) {
   return extension;
 }
 
-// A modeless sheet with the page, painted once; the sheet is destroyed afterwards (not timed).
-double OpenPageOnce(IShellPropSheetExt* extension) {
+// A modeless sheet with the page, painted once; the sheet is destroyed afterwards (not timed). `items`
+// receives how many items the page's tree holds, so a page that failed to fill it is seen.
+double OpenPageOnce(IShellPropSheetExt* extension, long* items) {
   HWND sheet = nullptr;
   double ms = Time([&] {
     HPROPSHEETPAGE page = nullptr;
-    extension->lpVtbl->AddPages(extension, KeepPage, reinterpret_cast<LPARAM>(&page));
+    HRESULT added = extension->lpVtbl->AddPages(extension, KeepPage, reinterpret_cast<LPARAM>(&page));
+    if (FAILED(added)) std::fprintf(stderr, "AddPages: 0x%08lx\n", added);
     PROPSHEETHEADERA header = {};
     header.dwSize = sizeof(header);
     header.dwFlags = PSH_MODELESS;
@@ -108,8 +111,11 @@ double OpenPageOnce(IShellPropSheetExt* extension) {
     header.nPages = 1;
     header.phpage = &page;
     sheet = reinterpret_cast<HWND>(PropertySheetA(&header));
+    ShowWindow(sheet, SW_SHOW);
     RedrawWindow(sheet, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   });
+  HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  *items = static_cast<long>(SendMessageA(GetDlgItem(page, 1008), TVM_GETCOUNT, 0, 0));
   DestroyWindow(sheet);
   host::user::PumpMessages();
   return ms;
@@ -133,6 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "monitor_page_bench: could not prepare the database\n");
     return 1;
   }
+  InitCommonControls();  // as the Display control panel has done before any page is made
   HMODULE server = LoadLibraryA("C:\\WINDOWS\\SYSTEM\\OVXMON.DLL");
   IShellPropSheetExt* extension = server ? CreateExtension(server) : nullptr;
   if (!extension) {
@@ -141,14 +148,15 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> page, cache;
+  long items = 0;
   for (int run = 0; run < runs; ++run) {
-    page.push_back(OpenPageOnce(extension));
+    page.push_back(OpenPageOnce(extension, &items));
     monitor_db::MonitorManufacturer* list = nullptr;
     cache.push_back(Time([&] { monitor_db::ReadMonitorCache(&list, "C:\\MON\\OVX.BIN"); }));
     monitor_db::FreeMonitorTree(&list);
   }
   extension->lpVtbl->Release(extension);
-  std::printf("models: %d, runs: %d\n", models, runs);
+  std::printf("models: %d, runs: %d, tree items: %ld\n", models, runs, items);
   std::printf("open the Monitor page (database view, first paint): best %.2f ms, median %.2f ms\n", Best(page),
               Median(page));
   std::printf("ReadMonitorCache of the same OVX.BIN:               best %.2f ms, median %.2f ms\n", Best(cache),

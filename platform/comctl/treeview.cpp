@@ -96,6 +96,14 @@ Item* Sibling(const Item* item, int step) {
 
 bool Expanded(const Item* item) { return (item->state & TVIS_EXPANDED) != 0; }
 
+// Whether the children of `item` are rows of the tree: the root's always are, others' when the item and
+// every ancestor below the root are expanded.
+bool InShownBranch(const Item& item) {
+  for (const Item* p = &item; p->parent; p = p->parent)
+    if (!Expanded(p)) return false;
+  return true;
+}
+
 void CollectVisible(const Item& parent, std::vector<Item*>& out) {
   for (Item* child : parent.children) {
     out.push_back(child);
@@ -429,7 +437,13 @@ HTREEITEM InsertItem(Tree& tree, const TV_INSERTSTRUCTA* insert) {
   HTREEITEM handle = item->handle;
   siblings.insert(siblings.begin() + static_cast<long>(at), item.get());
   tree.items[handle] = std::move(item);
-  Redraw(tree);
+  if (InShownBranch(*parent)) {
+    Redraw(tree);
+  } else {
+    // Under a collapsed branch the rows stay as they are: only the parent's button may appear.
+    tree.widthStale = true;
+    InvalidateRect(tree.hwnd, nullptr, TRUE);
+  }
   return handle;
 }
 

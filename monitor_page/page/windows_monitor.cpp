@@ -253,10 +253,13 @@ void StartMonitorTypeAssistant(HWND hwndSheet) {
   ResumeThread(hThread);
 }
 
+// The thread is waited for after it is told to end, so none of this module's code can still be running when
+// the module is unloaded after the page.
 void StopMonitorTypeAssistant() {
   HANDLE hThread = reinterpret_cast<HANDLE>(InterlockedExchange(&g_hAssistant, 0));
   if (!hThread) return;
   TerminateThread(hThread, 0);
+  WaitForSingleObject(hThread, 5000);
   CloseHandle(hThread);
 }
 

@@ -103,9 +103,11 @@ bool TourColourPage(HWND sheet, HWND page, const std::string& folder, int index,
          ok;
 }
 
+// Asked with WM_GETTEXT: a page may keep its controls' texts itself (the Monitor page's transparent labels do),
+// and the window's own title of a control of another process is not what it shows.
 std::string ControlText(HWND dialog, int id) {
   char text[256] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
+  SendMessageA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
   return text;
 }
 
@@ -137,8 +139,74 @@ void ClickTreeItem(HWND tree, HTREEITEM item) {
   host::user::Click(at.x, at.y);
 }
 
+HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+// Chooses the first model, after the first manufacturer's, whose refresh table has a rate at the display's
+// width: one the page lets apply.
+HTREEITEM ChooseModelForTheDisplay(HWND page, HWND tree) {
+  const int widths[6] = {640, 800, 1024, 1152, 1280, 1600};
+  int column = -1;
+  for (int i = 0; i < 6; ++i)
+    if (widths[i] == host::adapter::CurrentState().displayWidth) column = i;
+  if (column < 0) return nullptr;
+  HTREEITEM root = NextItem(tree, nullptr, TVGN_ROOT);
+  HTREEITEM first = NextItem(tree, root, TVGN_CHILD);
+  for (HTREEITEM maker = NextItem(tree, first, TVGN_NEXT); maker; maker = NextItem(tree, maker, TVGN_NEXT)) {
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(maker));
+    for (HTREEITEM model = NextItem(tree, maker, TVGN_CHILD); model; model = NextItem(tree, model, TVGN_NEXT)) {
+      ClickTreeItem(tree, model);
+      WaitFor([&] { return NextItem(tree, nullptr, TVGN_CARET) == model; });
+      Sleep(kSettleMs / 5);
+      if (!ControlText(page, IDC_TABLE_REFRESH_FIRST + column).empty()) return model;
+    }
+  }
+  return nullptr;
+}
+
+void PrintTimingInForce(std::FILE* out) {
+  host::adapter::State state = host::adapter::CurrentState();
+  const char* origin = state.timingOrigin == host::adapter::TimingOrigin::ModeFile ? "OVX.INF" : "its built-in timings";
+  std::fprintf(out, "  the adapter scans %ld x %ld at %lu kHz from %s%s%s\n", static_cast<long>(state.timing[1]),
+               static_cast<long>(state.timing[6]), static_cast<unsigned long>(state.timing[0]), origin,
+               state.timingMonitor.empty() ? "" : ", monitor ", state.timingMonitor.c_str());
+}
+
+// Applies a model that can show the display and confirms it within the 15 seconds.
+bool ApplyAndConfirm(HWND sheet, HWND page, const std::string& folder, int index, std::FILE* out) {
+  HWND tree = GetDlgItem(page, IDC_MONITOR_TREE);
+  HTREEITEM model = ChooseModelForTheDisplay(page, tree);
+  if (!model) {
+    std::fprintf(out, "  (no model of the database can show the display)\n");
+    return false;
+  }
+  std::string tabText = TabText(PropSheet_GetTabControl(sheet), index);
+  std::string name = TreeItemText(tree, NextItem(tree, model, TVGN_PARENT)) + " " + TreeItemText(tree, model);
+  PrintTimingInForce(out);
+  std::fprintf(out, "  applying \"%s\"\n", name.c_str());
+  ClickCentre(GetDlgItem(sheet, 0x3021));  // Apply; the notice before the confirmation answers OK by itself
+  HWND dialog = nullptr;
+  if (!WaitFor([&] { return (dialog = FindWindowA("#32770", "Monitor Settings")) && IsWindowVisible(dialog); })) {
+    std::fprintf(out, "  (no confirmation dialog appeared)\n");
+    return false;
+  }
+  Sleep(kSettleMs);
+  std::string shot = folder + "/" + FileNameOf(index, tabText + "-confirmation");
+  bool ok = host::gdi::SaveScreenshot(shot);
+  std::fprintf(out, "  confirmation dialog open; screenshot: %s\n", shot.c_str());
+  PrintTimingInForce(out);
+  ClickCentre(GetDlgItem(dialog, IDYES));
+  ok = WaitFor([] { return !FindWindowA("#32770", "Monitor Settings"); }) && ok;
+  std::fprintf(out, "  confirmed\n");
+  PrintTimingInForce(out);
+  PrintRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Deskforge", 2, out);
+  std::fflush(out);
+  return SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + "-applied"), out) && ok;
+}
+
 // The Monitor page: the Windows monitor view, then the database view (built from OVX.MON on first use), then a
-// model chosen in the tree with its refresh table.
+// model chosen in the tree with its refresh table, and a model applied and confirmed.
 bool TourMonitorPage(HWND sheet, HWND page, const std::string& folder, int index, std::FILE* out) {
   std::string tabText = TabText(PropSheet_GetTabControl(sheet), index);
   std::fprintf(out, "  Windows monitor: \"%s\"\n", ControlText(page, IDC_WINDOWS_DESCRIPTION).c_str());
@@ -160,7 +228,8 @@ bool TourMonitorPage(HWND sheet, HWND page, const std::string& folder, int index
   for (int i = 0; i < 6; ++i)
     std::fprintf(out, "    %-12s %s\n", ControlText(page, IDC_TABLE_RESOLUTION_FIRST + i).c_str(),
                  ControlText(page, IDC_TABLE_REFRESH_FIRST + i).c_str());
-  return SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + "-model"), out) && shown && ok;
+  ok = SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + "-model"), out) && shown && ok;
+  return ApplyAndConfirm(sheet, page, folder, index, out) && ok;
 }
 
 bool TourTabs(HWND sheet, const std::string& folder, std::FILE* out) {

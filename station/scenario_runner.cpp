@@ -8,6 +8,8 @@
 #include <adapter_tour.h>
 #include <commctrl.h>
 #include <host/gdi.h>
+#include <host/station.h>
+#include <mode_file_report.h>
 #include <host/user.h>
 #include <prsht.h>
 #include <windows.h>
@@ -129,6 +131,7 @@ class Runner {
     if (verb == "print-text") return PrintText(line.id);
     if (verb == "print-registry") return PrintRegistry(line);
     if (verb == "print-file") return PrintFile(line.args[0]);
+    if (verb == "print-mode-file") return PrintModeFile(line.args[0]);
     if (verb == "print-adapter") return PrintAdapter();
     if (verb == "wait") return Wait(line.milliseconds);
     if (verb == "screenshot") return Screenshot(line.args[0]);
@@ -387,6 +390,14 @@ class Runner {
         row += escaped;
       }
     }
+    return std::nullopt;
+  }
+
+  // OVX.INF record by record, as `ovx inspect` shows it.
+  Result PrintModeFile(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "there is no file " + path;
+    std::fflush(out_);
+    if (mode_file_report::PrintModeFile(host::HostPath(path), false, out_, path) == 2) return "cannot read " + path;
     return std::nullopt;
   }
 

@@ -65,6 +65,14 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+// What a control shows, asked with WM_GETTEXT: a program may keep a control's text itself (the Monitor page's
+// transparent labels do), and the window's own title of another program's control is not what it shows.
+std::string ShownText(HWND control) {
+  char text[512] = {};
+  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 std::string ClassOf(HWND window) {
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
@@ -342,7 +350,7 @@ class Runner {
     std::string text;
     bool same = WaitFor(kBriefMs, [&] {
       if (FindControl(byId, id, &control)) return false;
-      return (text = TextOf(control)) == expected;
+      return (text = ShownText(control)) == expected;
     });
     if (same) return std::nullopt;
     if (auto error = FindControl(byId, id, &control)) return error;
@@ -352,7 +360,7 @@ class Runner {
   Result PrintText(int id) {
     HWND control;
     if (auto error = FindControl(Line{}, id, &control)) return error;
-    std::fprintf(out_, "  %d: %s\n", id, Quoted(TextOf(control)).c_str());
+    std::fprintf(out_, "  %d: %s\n", id, Quoted(ShownText(control)).c_str());
     return std::nullopt;
   }
 

@@ -21,6 +21,21 @@ enum class Answer { Yes, No, Expire };
 enum class FileAfter { Unchanged, Absent, Other };
 enum class Choice { Nothing, Other, OtherThenApplied };
 
+void ClickTab(HWND sheet, const std::string& title) {
+  HWND tab = PropSheet_GetTabControl(sheet);
+  std::vector<std::string> titles = host::testing::TabTitles(tab);
+  for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+    if (titles[i] != title) continue;
+    RECT item;
+    TabCtrl_GetItemRect(tab, i, &item);
+    POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(tab, &centre);
+    host::user::Click(centre.x, centre.y);
+    return;
+  }
+  ADD_FAILURE() << "no tab " << title;
+}
+
 HWND ConfirmationDialog() { return FindWindowA("#32770", kConfirmTitle); }
 
 bool StationFileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -153,7 +168,7 @@ class MonitorApply : public MonitorPageInControlPanel {
 struct ApplyCase {
   const char* name;
   std::function<void(MonitorApply&)> setUp;
-  std::vector<int> radiosBefore;   // radio buttons clicked before the choice
+  std::vector<int> radiosBefore;   // radio buttons clicked before the choice (0: Windows' monitor changes meanwhile)
   Choice choice;                   // what is chosen in the tree before Apply
   Answer answer;
   std::function<void()> meanwhile;  // while the confirmation is open
@@ -210,6 +225,14 @@ const ApplyCase kApplyCases[] = {
      },
      {IDC_WINDOWS_MONITOR}, Choice::Nothing, Answer::Yes, {}, false, IDS_WIDTH_NOT_SUPPORTED, FileAfter::Unchanged, false, 0,
      "1", IDC_WINDOWS_MONITOR, false},
+    {"a declined re-apply of the Windows monitor keeps it and the built-in timings",
+     [](MonitorApply& t) {
+       t.RecordWindowsMonitor("1280,1024");
+       t.ApplyModelAsFile(t.applied_);
+       SetText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride", "0");
+     },
+     {0}, Choice::Nothing, Answer::No, {}, true, IDS_CONFIRM_NOTICE, FileAfter::Unchanged, false, 1, "0",
+     IDC_WINDOWS_MONITOR, false},
     {"a declined Windows monitor leaves the database model",
      [](MonitorApply& t) {
        t.RecordWindowsMonitor("1280,1024");
@@ -234,7 +257,19 @@ TEST_P(MonitorApplyCase, LeavesWhatTheCaseSays) {
     bool shown = false;
     int checked = 0;
     std::vector<Action> steps;
-    for (int id : c.radiosBefore) steps.push_back(ClickRadio(id));
+    for (int id : c.radiosBefore) {
+      if (id) {
+        steps.push_back(ClickRadio(id));
+        continue;
+      }
+      // Windows records another description while the Settings page is shown; back on the Monitor page
+      // (PSN_SETACTIVE) the page takes note.
+      steps.push_back([](HWND sheet) {
+        SetText(HKEY_LOCAL_MACHINE, kMonitorClass, "DriverDesc", "Orvane 17 inch (new driver)");
+        ClickTab(sheet, "Settings");
+      });
+      steps.push_back([](HWND sheet) { ClickTab(sheet, kMonitorTab); });
+    }
     if (c.choice != Choice::Nothing) steps.push_back(ChooseModel(other_));
     if (c.choice == Choice::OtherThenApplied) steps.push_back(ChooseModel(applied_));
     steps.push_back(ClickApply());

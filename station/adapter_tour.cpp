@@ -1,5 +1,7 @@
 #include "adapter_tour.h"
 
+#include <host/adapter.h>
+
 #include "driver_escape.h"
 
 namespace driver {
@@ -42,6 +44,29 @@ void PrintMode(FILE* out) {
   fprintf(out, rates.count ? " Hz\n" : " none\n");
 }
 
+// Which timings the adapter scans and where they came from: the driver's own state, which no escape reports.
+void PrintTimingSource(FILE* out) {
+  host::adapter::State state = host::adapter::CurrentState();
+  const char* source = state.timingSource == 0 ? "the mode file OVX.INF"
+                       : state.timingSource == 1 ? "built-in timings"
+                                                 : "test timings";
+  fprintf(out, "  timing source: %s; timing state from ", source);
+  switch (state.timingOrigin) {
+    case host::adapter::TimingOrigin::ModeFile:
+      fprintf(out, "%s, monitor \"%s\"\n", state.timingFile.c_str(), state.timingMonitor.c_str());
+      break;
+    case host::adapter::TimingOrigin::BuiltIn:
+      fprintf(out, "the built-in timings%s\n",
+              state.timingSource == 0 ? " (the mode file has no timing for this mode)" : "");
+      break;
+    case host::adapter::TimingOrigin::Programmed:
+      fprintf(out, "a timing programmed through 0xC4D8ACE3\n");
+      break;
+    default:
+      fprintf(out, "nothing\n");
+  }
+}
+
 void PrintBoards(FILE* out) {
   DWORD count = ReadBoardCount();
   fprintf(out, "  boards: %lu\n", static_cast<unsigned long>(count));
@@ -78,6 +103,7 @@ void PrintAdapterTour(FILE* out) {
             VersionAsksDepth(gate.version) ? (gate.onTheFlyDepth ? "yes" : "no") : "not asked");
   fprintf(out, "\n");
   PrintMode(out);
+  PrintTimingSource(out);
   PrintBoards(out);
   PrintMonitor(out);
 }

@@ -103,7 +103,8 @@ bool TourColourPage(HWND sheet, HWND page, const std::string& folder, int index,
 }
 
 // The Monitor page as a person uses it: the Windows monitor view, then the database view (built from OVX.MON
-// on first use), then a model chosen in the tree with its refresh table; a screenshot of each.
+// on first use), then a model chosen in the tree with its refresh table, applied and confirmed within its 15
+// seconds (the notice before the confirmation answers OK by itself outside a scenario); a screenshot of each.
 constexpr char kMonitorTour[] = R"(tab "Monitor"
 print-text 1013
 click 1002
@@ -114,6 +115,13 @@ print-text 1025
 print-text 1026
 print-text 1027
 print-text 1028
+click "Apply"
+wait-window "Monitor Settings"
+screenshot display-monitor-confirmation.png
+click "Yes"
+wait-gone "Monitor Settings"
+print-adapter
+print-registry HKLM\SOFTWARE\Orvane\Deskforge
 )";
 
 bool TourMonitorPage(HWND sheet, const std::string& folder, int index, std::FILE* out) {
@@ -125,8 +133,10 @@ bool TourMonitorPage(HWND sheet, const std::string& folder, int index, std::FILE
   // The views one after the other: the lines up to the database switch, then the choice of a model.
   std::vector<scenario::Line> windowsView(parsed.lines.begin(), parsed.lines.begin() + 2);
   std::vector<scenario::Line> databaseView(parsed.lines.begin() + 2, parsed.lines.begin() + 3);
-  std::vector<scenario::Line> model(parsed.lines.begin() + 3, parsed.lines.end());
-  for (auto [lines, suffix] : {std::pair{&windowsView, "-windows"}, {&databaseView, "-database"}, {&model, "-model"}}) {
+  std::vector<scenario::Line> model(parsed.lines.begin() + 3, parsed.lines.begin() + 10);
+  std::vector<scenario::Line> applied(parsed.lines.begin() + 10, parsed.lines.end());
+  for (auto [lines, suffix] : {std::pair{&windowsView, "-windows"}, {&databaseView, "-database"}, {&model, "-model"},
+                               {&applied, "-applied"}}) {
     if (auto failure = scenario::Run(*lines, options)) {
       std::fprintf(out, "  %s\n", failure->Describe().c_str());
       return false;

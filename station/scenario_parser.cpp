@@ -67,6 +67,7 @@ constexpr Verb kVerbs[] = {
     {"print-text", 1, 1, "print-text ID"},
     {"print-registry", 1, 1, "print-registry KEY (e.g. HKLM\\SOFTWARE\\Orvane)"},
     {"print-file", 1, 1, "print-file C:\\PATH"},
+    {"print-mode-file", 1, 1, "print-mode-file C:\\PATH"},
     {"print-adapter", 0, 0, "print-adapter"},
     {"wait", 1, 1, "wait SECONDS"},
     {"screenshot", 1, 1, "screenshot FILE"},
@@ -191,7 +192,7 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
     if (!value) return "\"" + args[0].substr(0, slash) + "\" is no registry root (HKLM, HKCU, HKCR, HKU, HKCC, HKDD)";
     line.root = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(*value));
     line.path = slash == std::string::npos ? "" : args[0].substr(slash + 1);
-  } else if (verb == "print-file") {
+  } else if (verb == "print-file" || verb == "print-mode-file") {
     if (args[0].size() < 3 || std::toupper(static_cast<unsigned char>(args[0][0])) != 'C' || args[0][1] != ':' ||
         args[0][2] != '\\')
       return "\"" + args[0] + "\" is no C:\\ path";

@@ -8,6 +8,8 @@
 #include <adapter_tour.h>
 #include <commctrl.h>
 #include <host/gdi.h>
+#include <host/station.h>
+#include <mode_file_report.h>
 #include <host/user.h>
 #include <prsht.h>
 #include <windows.h>
@@ -63,6 +65,14 @@ std::string BoxText(const std::string& text) {
 std::string TextOf(HWND window) {
   char text[512] = {};
   SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// What a control shows, asked with WM_GETTEXT: a program may keep a control's text itself (the Monitor page's
+// transparent labels do), and the window's own title of another program's control is not what it shows.
+std::string ShownText(HWND control) {
+  char text[512] = {};
+  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
   return text;
 }
 
@@ -132,6 +142,7 @@ class Runner {
     if (verb == "print-text") return PrintText(line.id);
     if (verb == "print-registry") return PrintRegistry(line);
     if (verb == "print-file") return PrintFile(line.args[0]);
+    if (verb == "print-mode-file") return PrintModeFile(line.args[0]);
     if (verb == "print-adapter") return PrintAdapter();
     if (verb == "wait") return Wait(line.milliseconds);
     if (verb == "screenshot") return Screenshot(line.args[0]);
@@ -342,7 +353,7 @@ class Runner {
     std::string text;
     bool same = WaitFor(kBriefMs, [&] {
       if (FindControl(byId, id, &control)) return false;
-      return (text = TextOf(control)) == expected;
+      return (text = ShownText(control)) == expected;
     });
     if (same) return std::nullopt;
     if (auto error = FindControl(byId, id, &control)) return error;
@@ -352,7 +363,7 @@ class Runner {
   Result PrintText(int id) {
     HWND control;
     if (auto error = FindControl(Line{}, id, &control)) return error;
-    std::fprintf(out_, "  %d: %s\n", id, Quoted(TextOf(control)).c_str());
+    std::fprintf(out_, "  %d: %s\n", id, Quoted(ShownText(control)).c_str());
     return std::nullopt;
   }
 
@@ -390,6 +401,14 @@ class Runner {
         row += escaped;
       }
     }
+    return std::nullopt;
+  }
+
+  // OVX.INF record by record, as `ovx inspect` shows it.
+  Result PrintModeFile(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "there is no file " + path;
+    std::fflush(out_);
+    if (mode_file_report::PrintModeFile(host::HostPath(path), false, out_, path) == 2) return "cannot read " + path;
     return std::nullopt;
   }
 

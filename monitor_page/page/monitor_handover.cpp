@@ -1,5 +1,4 @@
-// Where the page hands over to the customisation mode and to the apply. Until those arrive the page offers no
-// customisation and an apply keeps what is in force.
+// Where the page hands over to the customisation mode. Until it arrives the page offers no customisation.
 #include <windows.h>
 
 #include <prsht.h>
@@ -11,5 +10,3 @@ void EnterCustomisationMode(HWND, HTREEITEM) {}
 void DiscardCustomisationData() {}
 
 BOOL OnCustomisationCommand(HWND, int) { return FALSE; }
-
-LONG ApplyMonitor(HWND) { return PSNRET_NOERROR; }

@@ -193,6 +193,7 @@ BOOL OnInitDialog(HWND hwndPage, LPARAM lParam) {
 
   // 4.-6. The view last confirmed, the monitor folder, the mode file.
   ReadPageSettings(hwndPage);
+  RollBackUnconfirmedApply(g_page.nCurrentView);
   BOOL modeFileRead = ReadModeFileOfFolder();
   g_page.nSourceInForce = g_page.nCurrentView;
 

@@ -104,9 +104,16 @@ DWORD HighestRefreshAtWidth(const monitor_db::MonitorModel* model, int width);
 // "folder\\name" of a file in the monitor folder; FALSE when it does not fit.
 BOOL MonitorFilePath(LPCSTR fileName, LPSTR path, DWORD size);
 
-// ---- hand-over points to the customisation mode and the apply ----
+// ---- hand-over points to the customisation mode ----
 void EnterCustomisationMode(HWND hwndPage, HTREEITEM hItem);
 void DiscardCustomisationData();
 BOOL OnCustomisationCommand(HWND hwndPage, int id);
-// PSN_APPLY: the answer for DWL_MSGRESULT.
+
+// ---- monitor_apply.cpp ----
+// PSN_APPLY: the answer for DWL_MSGRESULT (PSNRET_INVALID_NOCHANGEPAGE when the apply is refused).
 LONG ApplyMonitor(HWND hwndPage);
+// Dialog 0x6D, centred on the visible screen; TRUE when confirmed, FALSE when declined or after 15 seconds.
+BOOL RunConfirmation(HWND hwndPage);
+// An OVX.INF.BAK left by an apply that was never confirmed goes back over OVX.INF, and the driver back to the
+// source of the view last confirmed. Called before the page reads OVX.INF.
+void RollBackUnconfirmedApply(int viewConfirmed);

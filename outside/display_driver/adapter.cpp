@@ -11,8 +11,12 @@
 //   "Display Resolution" ("W,H") when that is a resolution
 //   the adapter scans and it fits the new desktop; otherwise the display is as
 //   large as the desktop. Zoom and off-screen usage stay; the origin is clamped.
-// - Every mode change restarts the timing state with the display size's
-//   preferred built-in timing (60 Hz when listed).
+// - Every mode change restarts the timing state from the timing source: the
+//   mode file's timing for the mode when the source is the mode file and
+//   OVX.INF has one (mode_file_timing.cpp), else the display size's preferred
+//   built-in timing (60 Hz when listed). Choosing source 0 or 1 (0xC4D8ACE7)
+//   restarts it the same way; at boot the source is the mode file when
+//   "OVXINFOverride" is "1".
 #include <host/station.h>
 
 #include <algorithm>
@@ -150,6 +154,7 @@ void BootAdapter() {
   model.listeners.clear();
   IdentityRamp(model);
   ClampOrigin(model.config);
+  if (ModeFileConfirmedInRegistry()) model.config.timingSource = 0;
   ResetTimingState(model);
   ApplyRegistryModeAtBoot(model);
 }
@@ -190,10 +195,16 @@ bool ClampOrigin(Config& c) {
 }
 
 void ResetTimingState(Model& model) {
+  model.timingMonitor.clear();
+  model.timingFile.clear();
+  if (model.config.timingSource == 0 && LoadModeFileTiming(model)) return;
   std::fill(std::begin(model.timing), std::end(model.timing), 0);
+  model.timingOrigin = TimingOrigin::None;
   const Timing* timing =
       PreferredTiming(model.config.displayWidth, model.config.displayHeight, ActiveBoardClockMHz(model.config));
-  if (timing) TimingToWords(*timing, model.timing);
+  if (!timing) return;
+  TimingToWords(*timing, model.timing);
+  model.timingOrigin = TimingOrigin::BuiltIn;
 }
 
 bool ApplyFullModeChange(Model& model, int desktopWidth, int desktopHeight, int bpp, bool test, Notifications& notes) {
@@ -285,6 +296,9 @@ State CurrentState() {
           model.modeChangeDepth,
           model.restartRequests};
   std::copy(std::begin(model.timing), std::end(model.timing), s.timing);
+  s.timingOrigin = model.timingOrigin;
+  s.timingMonitor = model.timingMonitor;
+  s.timingFile = model.timingFile;
   return s;
 }
 

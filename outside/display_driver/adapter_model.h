@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "timings.h"
@@ -16,6 +17,9 @@ struct Model {
   std::recursive_mutex lock;
   Config config;  // the hardware, and the mode in force
   DWORD timing[kTimingWords] = {};
+  TimingOrigin timingOrigin = TimingOrigin::None;
+  std::string timingMonitor;  // the mode file's monitor name when the timing came from it
+  std::string timingFile;     // and the file's path
   int modeChangeDepth = 0;
   int restartRequests = 0;
   Faults faults;
@@ -57,7 +61,13 @@ bool ApplyFullModeChange(Model& model, int desktopWidth, int desktopHeight, int 
                          Notifications& notes);
 // A new display size inside the unchanged desktop.
 bool ApplyDisplayResolution(Model& model, int displayWidth, int displayHeight, Notifications& notes);
+// The timing of the current mode from the timing source: the mode file's when the source is the mode file
+// and the file has a mode for it, else the preferred built-in timing.
 void ResetTimingState(Model& model);
+// The current mode's timing from OVX.INF in the monitor folder; false (nothing changed) when there is none.
+bool LoadModeFileTiming(Model& model);
+// "OVXINFOverride" is "1": the last confirmed monitor is a database model, so the driver boots on the mode file.
+bool ModeFileConfirmedInRegistry();
 
 int HandleDriverEscape(Model& model, int inSize, const BYTE* in, int outSize, BYTE* out, Notifications& notes);
 

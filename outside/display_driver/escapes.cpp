@@ -190,13 +190,20 @@ bool RunSubFunction(Model& model, DWORD code, const BYTE* in, std::vector<BYTE>&
       DWORD words[kTimingWords];
       for (int i = 0; i < kTimingWords; ++i) words[i] = WordAt(in, i + 1);
       bool plausible = PlausibleTiming(c, words);
-      if (plausible) std::copy(std::begin(words), std::end(words), model.timing);
+      if (plausible) {
+        std::copy(std::begin(words), std::end(words), model.timing);
+        model.timingOrigin = TimingOrigin::Programmed;
+        model.timingMonitor.clear();
+        model.timingFile.clear();
+      }
       answer = Words({plausible ? 1u : 0u});
       return true;
     }
     case kTimingSource: {
       DWORD source = WordAt(in, 1);
       if (source <= 2) c.timingSource = source;
+      // The driver scans what it is told to: the mode file's timing or its own; test timings come by 0xC4D8ACE3.
+      if (source <= 1) ResetTimingState(model);
       answer = Words({source <= 2 ? 1u : 0u});
       return true;
     }

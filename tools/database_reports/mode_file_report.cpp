@@ -351,17 +351,18 @@ bool LooksLikeModeFile(const std::string& bytes) {
          strcasecmp(head.c_str(), mf::kSignature) == 0;
 }
 
-int PrintModeFile(const std::string& hostPath, bool json, FILE* out) {
+int PrintModeFile(const std::string& hostPath, bool json, FILE* out, const std::string& shownPath) {
   std::string bytes;
   if (!ReadHostFile(hostPath, &bytes)) {
     std::fprintf(stderr, "ovx: cannot read %s\n", hostPath.c_str());
     return 2;
   }
   const Layout layout = Decode(bytes);
+  const std::string& name = shownPath.empty() ? hostPath : shownPath;
   if (json)
-    PrintJson(hostPath, layout, out);
+    PrintJson(name, layout, out);
   else
-    PrintText(hostPath, layout, out);
+    PrintText(name, layout, out);
   return layout.problems.empty() ? 0 : 1;
 }
 

@@ -14,8 +14,9 @@ bool LooksLikeModeFile(const std::string& bytes);
 
 // Prints the header, every board record its slots point to and that record's mode records, as text or, with
 // `json`, as one JSON object (mode records with the field names of the record). 0 when the file is whole,
-// 1 when it is damaged (the output says where), 2 when it cannot be read.
-int PrintModeFile(const std::string& hostPath, bool json, FILE* out);
+// 1 when it is damaged (the output says where), 2 when it cannot be read. The file is named as `shownPath` when
+// one is given (a station file by its Windows path).
+int PrintModeFile(const std::string& hostPath, bool json, FILE* out, const std::string& shownPath = "");
 
 // Writes the host file `outPath` as the OVX.INF that applying MANUFACTURER / MODEL of the database (OVX.MON or
 // OVX.BIN, told apart by content) would write on the station's current board, keeping the entries of other

@@ -186,6 +186,7 @@ const Item kItems[] = {
     ITEM(String, IDS_PATTERN_BLUE),
     ITEM(String, IDS_STANDARD_TYPES),
     ITEM(String, IDS_MODEL_NOT_DELETED),
+    ITEM(String, IDS_BACKUP_NOT_RESTORED),
 };
 
 TEST_F(MMonTest, EveryNamedItemIsThereWithItsType) {

@@ -70,6 +70,9 @@ bool UseConfig(const std::string& presetOrFile, std::string* error);
 
 // ---- State ----
 
+// Where the timing state came from.
+enum class TimingOrigin { None, BuiltIn, ModeFile, Programmed };
+
 struct State {
   int displayWidth, displayHeight, desktopWidth, desktopHeight;
   int bitsPerPixel, offscreenUsage, zoom, fontDpi;
@@ -79,6 +82,9 @@ struct State {
   DWORD timing[15];     // the timing state (word 0 = 0: none)
   int modeChangeDepth;  // open 0xC4D8ACCE brackets
   int restartRequests;  // 0xC4D8ACEA count
+  TimingOrigin timingOrigin = TimingOrigin::None;
+  std::string timingMonitor;  // ModeFile: the monitor the file names for the active board
+  std::string timingFile;     // ModeFile: the file's path
 };
 State CurrentState();
 

@@ -222,3 +222,24 @@ TEST_F(MonitorPageSoundness, ASecondPageSharesTheBlockTheFirstMade) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ovxmon::testing;
+
+// The user agrees to look for a monitor type, then closes the control panel while the assistant still looks:
+// the page stops it and waits for it before the module can go, so the control panel ends normally.
+TEST_F(MonitorPageSoundness, ClosingThePanelStopsTheAssistantSafely) {
+  InstallShippedDatabase();
+  ApplyModelAsFile(database_->models);
+  std::vector<host::user::MessageBoxRecord> boxes;
+  RunMonitorPage({[](HWND sheet) { ClickControl(GetDlgItem(CurrentPage(sheet), IDC_WINDOWS_MONITOR)); },
+                  BoxAnswer{IDYES},
+                  [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+  boxes = host::user::MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].text, ModuleString(IDS_ASK_CHOOSE_MONITOR));
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION | MB_YESNO));
+}
+
+}  // namespace

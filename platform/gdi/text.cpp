@@ -65,6 +65,15 @@ struct Realized {
   std::map<int, Glyph> glyphs;
 
   int Height() const { return ascent + descent; }
+  // A stroke thinner than a pixel that falls between two rows (a hyphen at 8 points) covers neither by half and
+  // would vanish; as a hinted screen font does, its most covered pixels are drawn instead.
+  static void KeepThinStroke(const unsigned char* coverage, std::vector<BYTE>& on) {
+    if (std::find(on.begin(), on.end(), BYTE{1}) != on.end()) return;
+    unsigned char most = 0;
+    for (size_t i = 0; i < on.size(); ++i) most = std::max(most, coverage[i]);
+    if (most < 32) return;
+    for (size_t i = 0; i < on.size(); ++i) on[i] = coverage[i] == most;
+  }
   const Glyph& GlyphOf(unsigned char c) {
     auto found = glyphs.find(c);
     if (found != glyphs.end()) return found->second;
@@ -74,6 +83,7 @@ struct Realized {
       if (bitmap) {
         g.on.resize(static_cast<size_t>(g.w) * g.h);
         for (size_t i = 0; i < g.on.size(); ++i) g.on[i] = bitmap[i] >= 128;
+        KeepThinStroke(bitmap, g.on);
         stbtt_FreeBitmap(bitmap, nullptr);
       }
     }

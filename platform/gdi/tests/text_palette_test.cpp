@@ -57,6 +57,21 @@ TEST_F(GdiText, FontsMapToTheTrueTypeFaceWithStableMetrics) {
   DeleteObject(cell);
 }
 
+// Thin strokes that fall between pixel rows at small sizes still show, as on a hinted screen font.
+TEST_F(GdiText, AHyphenAtEightPointsIsDrawn) {
+  for (int height : {-11, -13}) {
+    SCOPED_TRACE(height);
+    Canvas canvas(20, 20);
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    SelectObject(canvas.dc(), font);
+    TextOutA(canvas.dc(), 2, 2, "-", 1);
+    RECT ink = InkBox(canvas, 20, 20);
+    EXPECT_LT(ink.left, ink.right) << "the hyphen left no ink";
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
 TEST_F(GdiText, TextOutDrawsWithoutAntiAliasingAndHonoursAlignment) {
   Canvas canvas(60, 30);
   HDC dc = canvas.dc();

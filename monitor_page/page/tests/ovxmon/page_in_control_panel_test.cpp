@@ -243,3 +243,70 @@ TEST_F(MonitorPageSoundness, ClosingThePanelStopsTheAssistantSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ovxmon::testing;
+
+// Runs the control panel on a script whose steps the test writes itself (menus need their own kind of step).
+void RunScript(const std::function<void()>& queueSteps) {
+  queueSteps();
+  DWORD process = host::StartProgram("control.exe desk.cpl");
+  ASSERT_NE(process, 0u);
+  EXPECT_NE(host::WaitForProgram(process, 60000), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(host::user::PendingScriptSteps(), 0u);
+}
+
+void Step(const std::string& name, const std::function<void(HWND sheet)>& step) {
+  host::user::Script(name, [step] { step(FindWindowA(nullptr, kSheetTitle)); });
+}
+
+TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel) {
+  InstallShippedDatabase();
+  ApplyModelAsFile(database_->models);
+  monitor_db::MonitorModel* chosen = database_->next->models;
+  std::string selected;
+  RunScript([&] {
+    Step("tab", ClickMonitorTab);
+    Step("context menu", [&](HWND sheet) {
+      HWND tree = PageTree(sheet);
+      HTREEITEM item = FindModelItem(tree, chosen->name);
+      TreeView_EnsureVisible(tree, item);
+      RECT rect;
+      *reinterpret_cast<HTREEITEM*>(&rect) = item;
+      SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+      POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+      ClientToScreen(tree, &at);
+      // What Windows sends the page for a right click on its tree.
+      PostMessageA(CurrentPage(sheet), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(at.x, at.y));
+    });
+    host::user::ScriptChooseMenuItem(ID_CUSTOMISE_MODEL);
+    Step("close", [&](HWND sheet) {
+      selected = ItemText(PageTree(sheet), TreeView_GetSelection(PageTree(sheet)));
+      PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+  });
+  auto menus = host::user::TrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0].items.size(), 1u);
+  EXPECT_EQ(menus[0].items[0].id, static_cast<UINT>(ID_CUSTOMISE_MODEL));
+  EXPECT_EQ(menus[0].items[0].text, ModuleString(IDS_MENU_CUSTOMISE));
+  EXPECT_EQ(menus[0].chosen, static_cast<UINT>(ID_CUSTOMISE_MODEL));
+  EXPECT_EQ(selected, chosen->name) << "the model under the click is selected";
+}
+
+TEST_F(MonitorPageInControlPanel, F1OnAControlAsksForItsHelpPopup) {
+  RunScript([&] {
+    Step("tab", ClickMonitorTab);
+    Step("focus", [](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_WINDOWS_MONITOR)); });
+    host::user::ScriptKey(VK_F1);
+    Step("close", [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); });
+  });
+  auto help = host::user::HelpRequests();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].file, "ovxmon.hlp");
+  EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXTPOPUP));
+  EXPECT_EQ(help[0].data, static_cast<ULONG_PTR>(IDC_WINDOWS_MONITOR));
+}
+
+}  // namespace

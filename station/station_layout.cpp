@@ -36,6 +36,8 @@ const char* const kInstalledKeys[] = {
 
 constexpr const char* kInstallFolder = "C:\\Program Files\\Orvane OVX Deskforge";
 constexpr const char* kMonitorFolder = "C:\\Program Files\\Orvane OVX Deskforge\\Mon";
+// The navigator's folder beside the monitor folder, where the tray switcher starts it from.
+constexpr const char* kNavigatorFolder = "C:\\Program Files\\Orvane OVX Deskforge\\PVUE";
 
 bool SetText(HKEY key, const char* name, const std::string& text) {
   // Texts are stored with their length and without the terminating NUL.
@@ -64,7 +66,7 @@ bool WriteInstalledRegistry() {
 }
 
 bool CreateFolders() {
-  for (const char* folder : {"C:\\Program Files", kInstallFolder, kMonitorFolder})
+  for (const char* folder : {"C:\\Program Files", kInstallFolder, kMonitorFolder, kNavigatorFolder})
     if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   return true;
 }
@@ -79,6 +81,8 @@ constexpr ShippedModule kShippedModules[] = {
     {"DESK.CPL", "C:\\WINDOWS\\SYSTEM"},
     {"CLRCPL.DLL", "C:\\WINDOWS\\SYSTEM"},
     {"M_COLOR.DLL", "C:\\WINDOWS\\SYSTEM"},
+    {"ovxPVue.EXE", kNavigatorFolder},
+    {"m_pvue.dll", kNavigatorFolder},
 };
 constexpr const char* kColourPageServer = "C:\\WINDOWS\\SYSTEM\\CLRCPL.DLL";
 constexpr const char* kBackgroundPicture = "C:\\WINDOWS\\ovxbkgnd.bmp";

@@ -45,15 +45,16 @@ LRESULT OnCreate(HWND window) {
   return 0;
 }
 
-// A window whose creation failed has nothing registered and no settings worth saving.
+// A window whose creation failed has nothing registered and no settings worth saving, and start-up still
+// needs the resource module to report it.
 void OnDestroy(HWND window) {
   if (g.created) {
     g.library.DisableNotifyChange(window, kChangeNotification);
     g.library.DisablePanNotify(window, kPanNotification);
+    FreeResourceModule();
   }
   KillTimer(window, kRefreshTimer);
   KillTimer(window, kTestPatternTimer);
-  FreeResourceModule();
   features::ReleaseFeatureLibrary(g.library);
   DropMiniature();
   FreeMiniatureDC();

@@ -79,9 +79,10 @@ DWORD NavigatorTest::WaitForExit(DWORD process) {
   return code;
 }
 
+// The program may be sending to this thread's windows meanwhile, so this thread keeps serving them.
 void NavigatorTest::Settle() {
-  host::user::PumpMessages();
-  if (window_) host::user::WaitUntilIdle(window_, 5000);
+  if (!window_) return host::user::PumpMessages();
+  WaitFor([&] { return host::user::WaitUntilIdle(window_, 10); });
   host::user::PumpMessages();
 }
 

@@ -19,6 +19,7 @@
 #include "controls_tour.h"
 #include "database_commands.h"
 #include "dialog_tour.h"
+#include "navigator_tour.h"
 #include "window_tour.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +232,9 @@ int TourCommand(const std::string& outDir) {
   std::printf("\n== Display control panel\n");
   std::fflush(stdout);
   ControlPanelTour(root, stdout);
+  std::printf("\n== navigator\n");
+  std::fflush(stdout);
+  NavigatorTour(root, stdout);
   if (temporary) std::printf("(the screenshots go with the temporary station; keep it with --out DIR)\n");
   std::fflush(stdout);
   host::ShutdownStation();

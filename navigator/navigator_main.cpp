@@ -2,6 +2,8 @@
 // gate, the window and the message loop.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "m_pvue_ids.h"
 #include "navigator_display.h"
 #include "navigator_program.h"
@@ -104,6 +106,7 @@ extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showComm
   }
 
   g_navigator.settings = ReadSettings();
+  InitCommonControls();  // the toolbar's class
   if (!RegisterNavigatorClass()) {
     ShowNavigatorError(NULL, IDS_PVUE_REGISTER_FAILED);
     FreeResourceModule();

@@ -155,7 +155,8 @@ void InvalidateUncovered(HWND parentHandle, RECT area, HWND except) {
     sibling->ncPaintPending = true;
     RECT local = inter;
     OffsetRect(&local, -sibling->client.left, -sibling->client.top);
-    InvalidateClient(*sibling, &local, true);
+    // What lay under the uncovered area repaints, the sibling's children included.
+    RedrawTree(hwnd, &local, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN, true);
   }
 }
 

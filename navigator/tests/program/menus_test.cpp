@@ -1,4 +1,5 @@
 // The window list, the system menu items and the options dialog.
+#include <host/gdi.h>
 #include <host/ovxctrl.h>
 #include <host/station.h>
 #include <host/user.h>
@@ -196,6 +197,10 @@ TEST_F(MenusTest, OptionsAreSavedOnOkAndReadBack) {
   EXPECT_EQ(r.left, corner.x);
   EXPECT_EQ(r.top, corner.y);
   EXPECT_EQ(host::ovxctrl::PanRegistrations().size(), 1u);
+  // The toolbar the dialog uncovered is painted where the window went.
+  RECT bar;
+  GetWindowRect(Toolbar(), &bar);
+  EXPECT_EQ(host::gdi::ScreenPixel(bar.right - 5, (bar.top + bar.bottom) / 2), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(Close(), 0u);
 
   // The next start reads them back.

@@ -187,3 +187,36 @@ TEST_F(LayoutTest, WithOnlyTheToolbarTheSizeIsFixed) {
 
 }  // namespace
 }  // namespace navtest
+
+namespace navtest {
+namespace {
+
+// With flow snap the corner follows where the user drops the window, and is saved at exit.
+TEST_F(LayoutTest, FlowSnapTakesTheCornerWhereTheWindowIsDropped) {
+  UseAdapter();
+  SetSetting("SnapTo", "Enabled");
+  SetSetting("FlowSnap", "Enabled");
+  Start();
+  Navigator();
+  const RECT start = WindowRect();
+  EXPECT_EQ(start.left, 0);
+  EXPECT_EQ(start.top, 0);
+  // Dragged by its caption towards the lower right of the visible part.
+  const POINT caption{start.left + 40, start.top + 8};
+  host::user::MoveMouse(caption.x, caption.y);
+  host::user::PressButton();
+  Settle();
+  host::user::MoveMouse(caption.x + 700, caption.y + 500);
+  Settle();
+  host::user::ReleaseButton();
+  Settle();
+  const RECT r = WindowRect();
+  const POINT corner = navgeom::CornerPosition(Display(), NAV_LOWER_RIGHT, r.right - r.left, r.bottom - r.top);
+  EXPECT_EQ(r.left, corner.x);
+  EXPECT_EQ(r.top, corner.y);
+  EXPECT_EQ(Close(), 0u);
+  EXPECT_EQ(Setting("SnapCorner"), "Lower-Right");
+}
+
+}  // namespace
+}  // namespace navtest

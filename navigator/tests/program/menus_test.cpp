@@ -1,6 +1,7 @@
 // The window list, the system menu items and the options dialog.
 #include <host/gdi.h>
 #include <host/ovxctrl.h>
+#include <host/registry.h>
 #include <host/station.h>
 #include <host/user.h>
 
@@ -243,6 +244,55 @@ TEST_F(MenusTest, TheFlowSnapBoxShowsWhatWillBeSaved) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
   EXPECT_EQ(Setting("FlowSnap"), "Disabled");
   EXPECT_TRUE(host::ovxctrl::PanRegistrations().empty());
+}
+
+// Options that cannot be saved: string 111 in a box owned by the dialog; the dialog still ends.
+TEST_F(MenusTest, AFailedSaveIsReported) {
+  UseAdapter();
+  Start();
+  Navigator();
+  host::registry::InjectFault(host::registry::Op::Create, "HKLM\\SOFTWARE\\Orvane\\Panovue", ERROR_ACCESS_DENIED);
+  host::user::ClearRecords();
+  HWND dialog = OpenOptions();
+  ASSERT_NE(dialog, nullptr);
+  ClickControl(dialog, 1000);
+  ClickControl(dialog, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+  const auto boxes = host::user::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The options could not be saved.");
+  EXPECT_EQ(boxes[0].caption, "OVX Panovue");
+  EXPECT_EQ(boxes[0].owner, dialog);
+  EXPECT_TRUE(boxes[0].type & MB_ICONEXCLAMATION);
+  host::registry::ClearFaults();
+}
+
+// Keys of table 118 and the toolbar's tooltips.
+TEST_F(MenusTest, KeysAndTooltips) {
+  UseAdapter();
+  Start();
+  Navigator();
+  SetForegroundWindow(window_);
+  Settle();
+  host::user::PressKey(VK_CONTROL);
+  host::user::TypeKey('I');
+  host::user::ReleaseKey(VK_CONTROL);
+  Settle();
+  EXPECT_EQ(Display().z, 2) << "Ctrl+I zooms in";
+  host::user::TypeKey(VK_SUBTRACT);
+  Settle();
+  EXPECT_EQ(Display().z, 1) << "the minus key zooms out";
+
+  const char* const tips[] = {"Zoom in", "Zoom out", "Lock the view", "Go to a window"};
+  for (int i = 0; i < 4; ++i) {
+    TOOLTIPTEXTA tip{};
+    tip.hdr.hwndFrom = Toolbar();
+    tip.hdr.idFrom = 40001 + i;
+    tip.hdr.code = TTN_NEEDTEXTA;
+    SendMessageA(window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    ASSERT_NE(tip.lpszText, nullptr);
+    EXPECT_STREQ(tip.lpszText, tips[i]);
+  }
 }
 
 }  // namespace

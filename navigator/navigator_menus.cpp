@@ -52,9 +52,12 @@ BOOL CALLBACK ListWindow(HWND window, LPARAM data) {
 UINT ListAlignment() {
   if (!g.settings.snapTo) return 0;
   switch (g.settings.snapCorner) {
-    case NAV_UPPER_RIGHT: return TPM_RIGHTALIGN;
-    case NAV_LOWER_LEFT: return TPM_BOTTOMALIGN;
-    case NAV_LOWER_RIGHT: return TPM_RIGHTALIGN | TPM_BOTTOMALIGN;
+    case NAV_UPPER_RIGHT:
+      return TPM_RIGHTALIGN;
+    case NAV_LOWER_LEFT:
+      return TPM_BOTTOMALIGN;
+    case NAV_LOWER_RIGHT:
+      return TPM_RIGHTALIGN | TPM_BOTTOMALIGN;
   }
   return 0;
 }
@@ -132,8 +135,8 @@ BOOL OnSystemCommand(HWND window, WPARAM command) {
       if (ShowsMiniature()) RefreshMiniature();
       return TRUE;
     case IDM_PVUE_OPTIONS:
-      ApplyOptionsResult(window, DialogBoxParamA(g.resources, MAKEINTRESOURCEA(IDD_PVUE_OPTIONS), window,
-                                                 OptionsDlgProc, 0));
+      ApplyOptionsResult(window,
+                         DialogBoxParamA(g.resources, MAKEINTRESOURCEA(IDD_PVUE_OPTIONS), window, OptionsDlgProc, 0));
       return TRUE;
     case IDM_PVUE_CENTER_CURSOR:
       g.settings.centerCursor = !g.settings.centerCursor;

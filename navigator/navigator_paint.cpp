@@ -114,8 +114,13 @@ void BuildToolbar() {
   const TBBUTTON buttons[4] = {
       {0, ID_PVUE_ZOOM_IN, ButtonState(CanZoomIn(state)), TBSTYLE_BUTTON, {0, 0}, 0, 0},
       {1, ID_PVUE_ZOOM_OUT, ButtonState(CanZoomOut(state)), TBSTYLE_BUTTON, {0, 0}, 0, 0},
-      {2, ID_PVUE_FEATURE, static_cast<BYTE>(TBSTATE_ENABLED | (g.state.feature103 ? TBSTATE_CHECKED : 0)),
-       TBSTYLE_CHECK, {0, 0}, 0, 0},
+      {2,
+       ID_PVUE_FEATURE,
+       static_cast<BYTE>(TBSTATE_ENABLED | (g.state.feature103 ? TBSTATE_CHECKED : 0)),
+       TBSTYLE_CHECK,
+       {0, 0},
+       0,
+       0},
       {3, ID_PVUE_WINDOW_LIST, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
   };
   const int side = bitmap.height;

@@ -27,8 +27,8 @@ LRESULT OnCreate(HWND window) {
   g.window = window;
   const features::BindResult bound = features::BindFeatureLibrary(features::Client::Navigator, g.library);
   if (bound.status != features::BindStatus::Bound) {
-    ShowNavigatorError(NULL, bound.status == features::BindStatus::LibraryMissing ? IDS_PVUE_NO_LIBRARY
-                                                                                  : IDS_PVUE_NO_ENTRY_POINT);
+    ShowNavigatorError(
+        NULL, bound.status == features::BindStatus::LibraryMissing ? IDS_PVUE_NO_LIBRARY : IDS_PVUE_NO_ENTRY_POINT);
     return -1;
   }
   const navgeom::NavDisplay d = ReadNavDisplay();
@@ -153,8 +153,7 @@ void OnExitSizeMove(HWND window) {
 
 void OnGetMinMaxInfo(MINMAXINFO* info) {
   if (!ShowsMiniature()) return;
-  const std::optional<navgeom::NavTracking> limits =
-      TrackingLimits(Frame(), g.settings, g.state, g.toolbar != NULL);
+  const std::optional<navgeom::NavTracking> limits = TrackingLimits(Frame(), g.settings, g.state, g.toolbar != NULL);
   if (!limits) return;
   info->ptMinTrackSize.x = limits->minWidth;
   info->ptMinTrackSize.y = limits->minHeight;
@@ -265,13 +264,19 @@ void ZoomOut() {
 
 void OnCommand(HWND window, WORD command) {
   switch (command) {
-    case ID_PVUE_ZOOM_IN: ZoomIn(); break;
-    case ID_PVUE_ZOOM_OUT: ZoomOut(); break;
+    case ID_PVUE_ZOOM_IN:
+      ZoomIn();
+      break;
+    case ID_PVUE_ZOOM_OUT:
+      ZoomOut();
+      break;
     case ID_PVUE_FEATURE:
       g.state.feature103 = !g.state.feature103;
       g.library.SetFeatureStatus(features::kFeature103, g.state.feature103 ? 1 : 0);
       break;
-    case ID_PVUE_WINDOW_LIST: ShowWindowList(window); break;
+    case ID_PVUE_WINDOW_LIST:
+      ShowWindowList(window);
+      break;
     case ID_PVUE_REFRESH:
       if (ShowsMiniature()) RefreshMiniature();
       break;
@@ -299,35 +304,65 @@ void OnPaint(HWND window) {
 
 LRESULT CALLBACK NavigatorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: return OnCreate(window);
-    case WM_DESTROY: OnDestroy(window); return 0;
-    case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_PAINT: OnPaint(window); return 0;
-    case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
+    case WM_CREATE:
+      return OnCreate(window);
+    case WM_DESTROY:
+      OnDestroy(window);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(window, LOWORD(wParam));
+      return 0;
     case WM_SYSCOMMAND:
       if (OnSystemCommand(window, wParam)) return 0;
       break;
-    case WM_NOTIFY: return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
-    case WM_LBUTTONDOWN: OnButtonDown(window, lParam); return 0;
-    case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
-    case WM_LBUTTONUP: OnButtonUp(window, lParam); return 0;
-    case WM_CAPTURECHANGED: OnCaptureChanged(window, reinterpret_cast<HWND>(lParam)); return 0;
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+    case WM_LBUTTONDOWN:
+      OnButtonDown(window, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(window, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      OnButtonUp(window, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(window, reinterpret_cast<HWND>(lParam));
+      return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == HTCAPTION) g.state.captionDrag = TRUE;
       break;
-    case WM_NCLBUTTONUP: g.state.captionDrag = FALSE; break;
-    case WM_ENTERSIZEMOVE: g.state.inSizeMove = TRUE; return 0;
-    case WM_EXITSIZEMOVE: OnExitSizeMove(window); return 0;
-    case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_NCLBUTTONUP:
+      g.state.captionDrag = FALSE;
+      break;
+    case WM_ENTERSIZEMOVE:
+      g.state.inSizeMove = TRUE;
+      return 0;
+    case WM_EXITSIZEMOVE:
+      OnExitSizeMove(window);
+      return 0;
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
     case WM_WINDOWPOSCHANGING:
       AspectLock(Frame(), g.settings, g.state, *reinterpret_cast<WINDOWPOS*>(lParam));
       return 0;
-    case WM_SIZE: OnSize(window); return 0;
+    case WM_SIZE:
+      OnSize(window);
+      return 0;
     case WM_MOVE:
     case WM_SETFOCUS:
       if (ShowsMiniature()) RefreshMiniature();
       return 0;
-    case WM_DISPLAYCHANGE: OnDisplayChange(window, FALSE); return 0;
+    case WM_DISPLAYCHANGE:
+      OnDisplayChange(window, FALSE);
+      return 0;
     case WM_PALETTECHANGED:
       if (reinterpret_cast<HWND>(wParam) != window && !g.state.refreshTimerPending) StartRefreshTimer();
       return 0;

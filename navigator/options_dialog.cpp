@@ -71,13 +71,19 @@ void OnOK(HWND dialog) {
 
 INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
+    case WM_INITDIALOG:
+      OnInitDialog(dialog);
+      return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (HIWORD(wParam) != BN_CLICKED) break;
       switch (id) {
-        case IDC_PVUE_SNAP: OnSnap(dialog); return TRUE;
-        case IDC_PVUE_FLOW_SNAP: s_copy.flowSnap = !s_copy.flowSnap; return TRUE;
+        case IDC_PVUE_SNAP:
+          OnSnap(dialog);
+          return TRUE;
+        case IDC_PVUE_FLOW_SNAP:
+          s_copy.flowSnap = !s_copy.flowSnap;
+          return TRUE;
         case IDC_PVUE_UPPER_LEFT:
         case IDC_PVUE_UPPER_RIGHT:
         case IDC_PVUE_LOWER_LEFT:
@@ -87,9 +93,15 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           return TRUE;
         case IDC_PVUE_SHOW_DESKTOP:
         case IDC_PVUE_SHOW_TOOLBAR:
-        case IDC_PVUE_SHOW_BOTH: s_copy.showItems = id - IDC_PVUE_SHOW_DESKTOP + 1; return TRUE;
-        case IDOK: OnOK(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_PVUE_SHOW_BOTH:
+          s_copy.showItems = id - IDC_PVUE_SHOW_DESKTOP + 1;
+          return TRUE;
+        case IDOK:
+          OnOK(dialog);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          return TRUE;
       }
       break;
     }

@@ -31,8 +31,8 @@ void PrintPlace(HWND window, std::FILE* out) {
   RECT r;
   GetWindowRect(window, &r);
   const host::adapter::State s = host::adapter::CurrentState();
-  std::fprintf(out, "navigator at (%ld, %ld), %ld x %ld; visible part %d x %d at (%d, %d) of %d x %d\n", r.left,
-               r.top, r.right - r.left, r.bottom - r.top, s.visibleWidth, s.visibleHeight, s.originX, s.originY,
+  std::fprintf(out, "navigator at (%ld, %ld), %ld x %ld; visible part %d x %d at (%d, %d) of %d x %d\n", r.left, r.top,
+               r.right - r.left, r.bottom - r.top, s.visibleWidth, s.visibleHeight, s.originX, s.originY,
                s.desktopWidth, s.desktopHeight);
 }
 

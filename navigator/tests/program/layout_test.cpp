@@ -10,9 +10,7 @@ namespace {
 
 class LayoutTest : public NavigatorTest {
  protected:
-  bool Enabled(int command) const {
-    return SendMessageA(Toolbar(), TB_ISBUTTONENABLED, command, 0) != 0;
-  }
+  bool Enabled(int command) const { return SendMessageA(Toolbar(), TB_ISBUTTONENABLED, command, 0) != 0; }
   void Command(int command) {
     PostMessageA(window_, WM_COMMAND, command, 0);
     Settle();

@@ -70,9 +70,9 @@ TEST_F(MenusTest, TheWindowListCentresOnTheChosenWindow) {
   Start();
   Navigator();
   HWND target = Target("A window far down on the desktop", 1300, 1000);
-  Target("", 100, 100);                                                          // no title
-  Target("Child-like", 100, 100, WS_POPUP | WS_VISIBLE);                         // no border
-  Target("Gone below", 100, 1300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);             // off the desktop
+  Target("", 100, 100);                                               // no title
+  Target("Child-like", 100, 100, WS_POPUP | WS_VISIBLE);              // no border
+  Target("Gone below", 100, 1300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);  // off the desktop
   HWND longTitle = Target("A title much longer than forty characters in all", 200, 200);
   Settle();
 
@@ -82,8 +82,8 @@ TEST_F(MenusTest, TheWindowListCentresOnTheChosenWindow) {
   Settle();
   const auto lists = ListMenus();
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(Texts(lists[0]), (std::vector<std::string>{"A title much longer than forty chara...",
-                                                       "A window far down on the desktop"}));
+  EXPECT_EQ(Texts(lists[0]),
+            (std::vector<std::string>{"A title much longer than forty chara...", "A window far down on the desktop"}));
   EXPECT_EQ(lists[0].flags & TPM_RETURNCMD, static_cast<UINT>(TPM_RETURNCMD));
   EXPECT_EQ(Centred(), std::vector<HWND>{target});
   // The view is centred on the window (the desktop's bottom right keeps it from the exact middle).

@@ -56,8 +56,8 @@ TEST_F(NotificationsTest, TheForegroundWindowIsToldOfShiftByPostedMessages) {
   ASSERT_TRUE(RegisterClassA(&wc));
   Start();
   Navigator();
-  HWND foreground = CreateWindowExA(0, "Foreground", "Foreground", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 500, 200,
-                                    100, nullptr, nullptr, nullptr, nullptr);
+  HWND foreground = CreateWindowExA(0, "Foreground", "Foreground", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 500, 200, 100,
+                                    nullptr, nullptr, nullptr, nullptr);
   SetForegroundWindow(foreground);
   ASSERT_EQ(GetForegroundWindow(), foreground);
   MSG msg;

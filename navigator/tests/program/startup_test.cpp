@@ -25,7 +25,7 @@ class StartupTest : public NavigatorTest {
 struct Refusal {
   const char* what;
   std::function<void(StartupTest&)> arrange;
-  const char* text;     // the box's text; null: no box
+  const char* text;  // the box's text; null: no box
   const char* caption;
   bool windowCreation;  // the refusal comes while the window is made
 };

@@ -159,3 +159,31 @@ TEST_F(StartupTest, TheWindowIsMadeAsTheOthersFindIt) {
 
 }  // namespace
 }  // namespace navtest
+
+namespace navtest {
+namespace {
+
+INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Every item the navigator asks m_pvue.dll for by number is there.
+TEST_F(StartupTest, TheResourceModuleHoldsEveryItem) {
+  HMODULE module = LoadLibraryA("C:\\Program Files\\Orvane OVX Deskforge\\PVUE\\m_pvue.dll");
+  ASSERT_NE(module, nullptr);
+  for (UINT id : {102, 103, 104, 105, 106, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117}) {
+    char text[1024] = {};
+    EXPECT_GT(LoadStringA(module, id, text, sizeof text), 0) << "string " << id;
+  }
+  char title[128] = {};
+  LoadStringA(module, 109, title, sizeof title);
+  EXPECT_STREQ(title, kTitle) << "the tray switcher finds the window by this title";
+  EXPECT_NE(LoadAcceleratorsA(module, MAKEINTRESOURCEA(118)), nullptr);
+  HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(101), nullptr, QuietDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  for (int id : {1000, 1001, 1003, 1004, 1005, 1006, 1007, 1008, 1009, IDOK, IDCANCEL})
+    EXPECT_NE(GetDlgItem(dialog, id), nullptr) << "control " << id;
+  DestroyWindow(dialog);
+  FreeLibrary(module);
+}
+
+}  // namespace
+}  // namespace navtest

@@ -19,12 +19,15 @@ struct Line {
   std::string verb;
   std::vector<std::string> args;  // words and quoted texts, unescaped
   std::string commandLine;        // start: the rest of the line as written
-  int id = -1;                    // click, expect-text, print-text: the control id (-1: click by caption)
+  int id = -1;                    // click, expect-text, print-text: the control id (-1: click by caption);
+                                  // sysmenu and click-tool: the command
   DWORD milliseconds = 0;         // wait, wait-window, wait-gone
   std::vector<UINT> keys;         // key: the modifiers held, then the key
   int button = 0;                 // answer: IDOK, IDCANCEL ...
   HKEY root = nullptr;            // print-registry
   std::string path;               // print-registry: the key below the root
+  std::vector<int> points;        // drag: X1 Y1 X2 Y2
+  std::string title;              // drag (client coordinates of this window), sysmenu, click-tool, print-window
 };
 
 struct Failure {

@@ -71,6 +71,11 @@ constexpr Verb kVerbs[] = {
     {"print-adapter", 0, 0, "print-adapter"},
     {"wait", 1, 1, "wait SECONDS"},
     {"screenshot", 1, 1, "screenshot FILE"},
+    {"adapter", 1, 1, "adapter PRESET|FILE"},
+    {"drag", 4, 5, "drag [\"TITLE\"] X1 Y1 X2 Y2"},
+    {"sysmenu", 2, 2, "sysmenu \"TITLE\" ID"},
+    {"click-tool", 2, 2, "click-tool \"TITLE\" ID"},
+    {"print-window", 1, 1, "print-window \"TITLE\""},
 };
 
 constexpr double kLongestWaitSeconds = 3600;
@@ -198,6 +203,23 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
       return "\"" + args[0] + "\" is no C:\\ path";
   } else if (verb == "screenshot") {
     if (args[0].empty()) return std::string("the screenshot needs a file name");
+  } else if (verb == "drag") {
+    const size_t first = args.size() == 5 ? 1 : 0;
+    if (first == 1) line.title = args[0];
+    for (size_t i = first; i < args.size(); ++i) {
+      const std::string& text = args[i];
+      const bool negative = !text.empty() && text[0] == '-';
+      if (!IsNumber(negative ? text.substr(1) : text) || text.size() > 6)
+        return "\"" + text + "\" is no coordinate (a whole number of pixels)";
+      line.points.push_back(std::atoi(text.c_str()));
+    }
+  } else if (verb == "sysmenu" || verb == "click-tool") {
+    if (args[0].empty()) return std::string("an empty title");
+    line.title = args[0];
+    return ParseId(args[1], &line.id);
+  } else if (verb == "print-window") {
+    if (args[0].empty()) return std::string("an empty title");
+    line.title = args[0];
   } else if (verb == "tab" || verb == "tree") {
     for (const std::string& text : args)
       if (text.empty()) return std::string("an empty title");

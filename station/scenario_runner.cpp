@@ -7,6 +7,7 @@
 
 #include <adapter_tour.h>
 #include <commctrl.h>
+#include <host/adapter.h>
 #include <host/gdi.h>
 #include <host/station.h>
 #include <mode_file_report.h>
@@ -14,6 +15,8 @@
 #include <prsht.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -146,6 +149,11 @@ class Runner {
     if (verb == "print-adapter") return PrintAdapter();
     if (verb == "wait") return Wait(line.milliseconds);
     if (verb == "screenshot") return Screenshot(line.args[0]);
+    if (verb == "adapter") return Adapter(line.args[0]);
+    if (verb == "drag") return Drag(line);
+    if (verb == "sysmenu") return SystemMenu(line.title, line.id);
+    if (verb == "click-tool") return ClickTool(line.title, line.id);
+    if (verb == "print-window") return PrintWindow(line.title);
     return "no action for \"" + verb + "\"";
   }
 
@@ -426,6 +434,87 @@ class Runner {
     if (HWND top = GetForegroundWindow()) Settle(top);
     if (!host::gdi::SaveScreenshot(path.string())) return "could not write " + path.string();
     std::fprintf(out_, "  screenshot: %s\n", path.string().c_str());
+    return std::nullopt;
+  }
+
+  // As `ovx script --adapter`: the station's adapter becomes the preset's or the file's.
+  Result Adapter(const std::string& presetOrFile) {
+    std::string why;
+    if (!host::adapter::UseConfig(presetOrFile, &why)) return why;
+    return std::nullopt;
+  }
+
+  Result TopLevel(const std::string& title, HWND* window) {
+    std::vector<HWND> found = VisibleTopLevelWindows(title);
+    if (found.empty()) return "no window " + Quoted(title) + " is shown";
+    *window = found.front();
+    return std::nullopt;
+  }
+
+  // The button goes down at the first point, the mouse moves there in steps of at most 8 pixels, and the
+  // button comes up at the second point; the window under the first point takes each step before the next.
+  Result Drag(const Line& line) {
+    POINT from{line.points[0], line.points[1]}, to{line.points[2], line.points[3]};
+    if (!line.title.empty()) {
+      HWND window;
+      if (auto error = TopLevel(line.title, &window)) return error;
+      ClientToScreen(window, &from);
+      ClientToScreen(window, &to);
+    }
+    HWND target = WindowFromPoint(from);
+    if (!target) return std::string("no window lies under the point where the drag starts");
+    host::user::MoveMouse(from.x, from.y);
+    host::user::PressButton();
+    Settle(target);
+    const int steps = std::max<int>(1, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 8);
+    for (int i = 1; i <= steps; ++i) {
+      host::user::MoveMouse(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+      Settle(target);
+    }
+    host::user::ReleaseButton();
+    Settle(target);
+    return std::nullopt;
+  }
+
+  // The choice arrives as the system menu delivers it: WM_SYSCOMMAND with the item's id, posted.
+  Result SystemMenu(const std::string& title, int id) {
+    HWND window;
+    if (auto error = TopLevel(title, &window)) return error;
+    HMENU menu = GetSystemMenu(window, FALSE);
+    const UINT state = menu ? GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) : 0xFFFFFFFF;
+    if (state == 0xFFFFFFFF) return Quoted(title) + " has no system menu item " + std::to_string(id);
+    if (state & (MF_GRAYED | MF_DISABLED)) return "the system menu item " + std::to_string(id) + " is disabled";
+    POINT at;
+    GetCursorPos(&at);
+    PostMessageA(window, WM_SYSCOMMAND, static_cast<WPARAM>(id), MAKELPARAM(at.x, at.y));
+    Settle(window);
+    return std::nullopt;
+  }
+
+  // Clicks the middle of the toolbar button with that command in the window.
+  Result ClickTool(const std::string& title, int id) {
+    HWND window;
+    if (auto error = TopLevel(title, &window)) return error;
+    HWND toolbar = FindInside(window, [](HWND w) { return ClassOf(w) == TOOLBARCLASSNAMEA; });
+    if (!toolbar) return Quoted(title) + " shows no toolbar";
+    const LRESULT index = SendMessageA(toolbar, TB_COMMANDTOINDEX, static_cast<WPARAM>(id), 0);
+    if (index < 0) return "the toolbar of " + Quoted(title) + " has no button " + std::to_string(id);
+    if (!SendMessageA(toolbar, TB_ISBUTTONENABLED, static_cast<WPARAM>(id), 0))
+      return "the toolbar button " + std::to_string(id) + " is disabled";
+    RECT area;
+    SendMessageA(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&area));
+    MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return ClickAt(toolbar, area, "the toolbar button " + std::to_string(id));
+  }
+
+  Result PrintWindow(const std::string& title) {
+    HWND window;
+    if (auto error = TopLevel(title, &window)) return error;
+    Settle(window);
+    RECT r;
+    GetWindowRect(window, &r);
+    std::fprintf(out_, "  %s: (%ld, %ld) to (%ld, %ld), %ld x %ld\n", Quoted(title).c_str(), r.left, r.top, r.right,
+                 r.bottom, r.right - r.left, r.bottom - r.top);
     return std::nullopt;
   }
 

@@ -20,6 +20,7 @@
 #include "controls_tour.h"
 #include "database_commands.h"
 #include "dialog_tour.h"
+#include "navigator_tour.h"
 #include "window_tour.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,8 @@ const char* const kInstalledKeys[] = {
 
 constexpr const char* kInstallFolder = "C:\\Program Files\\Orvane OVX Deskforge";
 constexpr const char* kMonitorFolder = "C:\\Program Files\\Orvane OVX Deskforge\\Mon";
+// The navigator's folder beside the monitor folder, where the tray switcher starts it from.
+constexpr const char* kNavigatorFolder = "C:\\Program Files\\Orvane OVX Deskforge\\PVUE";
 
 bool SetText(HKEY key, const char* name, const std::string& text) {
   // Texts are stored with their length and without the terminating NUL.
@@ -65,7 +68,7 @@ bool WriteInstalledRegistry() {
 }
 
 bool CreateFolders() {
-  for (const char* folder : {"C:\\Program Files", kInstallFolder, kMonitorFolder})
+  for (const char* folder : {"C:\\Program Files", kInstallFolder, kMonitorFolder, kNavigatorFolder})
     if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   return true;
 }
@@ -83,6 +86,8 @@ constexpr ShippedModule kShippedModules[] = {
     {"OVXMON.DLL", "C:\\WINDOWS\\SYSTEM"},
     {"M_MON.DLL", "C:\\WINDOWS\\SYSTEM"},
     {"OVXCTRL.DLL", "C:\\WINDOWS\\SYSTEM"},
+    {"ovxPVue.EXE", kNavigatorFolder},
+    {"m_pvue.dll", kNavigatorFolder},
 };
 constexpr const char* kMonitorPageServer = "C:\\WINDOWS\\SYSTEM\\OVXMON.DLL";
 constexpr const char* kMonitorPageClass = "{6A47A581-28AC-11CF-B09F-0020AFE66457}";
@@ -259,6 +264,9 @@ int TourCommand(const std::string& outDir) {
   std::printf("\n== Display control panel\n");
   std::fflush(stdout);
   ControlPanelTour(root, stdout);
+  std::printf("\n== navigator\n");
+  std::fflush(stdout);
+  NavigatorTour(root, stdout);
   if (temporary) std::printf("(the screenshots go with the temporary station; keep it with --out DIR)\n");
   std::fflush(stdout);
   host::ShutdownStation();

@@ -188,6 +188,10 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int
   window->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   if (!IsChildStyle(style) && !(style & WS_POPUP)) window->style |= WS_CAPTION | WS_CLIPSIBLINGS;
   window->exStyle = exStyle;
+  // A window owned by a topmost window is topmost too, so it never hides behind its owner.
+  if (owner)
+    if (auto ownerWindow = FindWindowPtr(owner); ownerWindow && (ownerWindow->exStyle & WS_EX_TOPMOST))
+      window->exStyle |= WS_EX_TOPMOST;
   if (NeedsWindowEdge(window->style, exStyle)) window->exStyle |= WS_EX_WINDOWEDGE;
   window->proc = cls->proc;
   window->parent = parent;

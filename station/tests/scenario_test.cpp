@@ -42,6 +42,11 @@ TEST(ScenarioReader, RefusesLinesItCannotRunAndNamesThem) {
       {"type \"caf\xE9\"", "type takes printable ASCII characters only"},
       {"print-adapter now", "usage: print-adapter"},
       {"tree \"\"", "an empty title"},
+      {"drag 1 2 3", "usage: drag [\"TITLE\"] X1 Y1 X2 Y2"},
+      {"drag 1 2 3 four", "\"four\" is no coordinate (a whole number of pixels)"},
+      {"sysmenu \"OVX Panovue\" refresh", "\"refresh\" is no control id (a number from 0 to 65535)"},
+      {"click-tool \"\" 40001", "an empty title"},
+      {"print-window", "usage: print-window \"TITLE\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -67,10 +72,14 @@ TEST(ScenarioReader, ReadsEachVerbsArguments) {
                       "answer YES\n"
                       "print-registry hklm\\SOFTWARE\\Orvane\n"
                       "tree \"(Standard monitor types)\" VGA\n"
-                      "wait-gone Nothing");
+                      "wait-gone Nothing\n"
+                      "drag \"OVX Panovue\" 50 -6 130 120\n"
+                      "sysmenu \"OVX Panovue\" 2002\n"
+                      "click-tool \"OVX Panovue\" 40001\n"
+                      "adapter panning");
   ASSERT_FALSE(parsed.failure) << parsed.failure->Describe();
   auto& lines = parsed.lines;
-  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[0].number, 2);
   EXPECT_EQ(lines[0].text, "start control.exe  desk.cpl");
   EXPECT_EQ(lines[0].commandLine, "control.exe  desk.cpl");
@@ -87,6 +96,12 @@ TEST(ScenarioReader, ReadsEachVerbsArguments) {
   EXPECT_EQ(lines[8].args, (std::vector<std::string>{"(Standard monitor types)", "VGA"}));
   EXPECT_EQ(lines[9].milliseconds, 10000u);  // the default bound
   EXPECT_EQ(lines[9].number, 11);
+  EXPECT_EQ(lines[10].title, "OVX Panovue");
+  EXPECT_EQ(lines[10].points, (std::vector<int>{50, -6, 130, 120}));
+  EXPECT_EQ(lines[11].id, 2002);
+  EXPECT_EQ(lines[12].title, "OVX Panovue");
+  EXPECT_EQ(lines[12].id, 40001);
+  EXPECT_EQ(lines[13].args[0], "panning");
 }
 
 // Runs on a station with the virtual clock, where every bounded wait passes at once.
@@ -119,6 +134,12 @@ TEST_F(ScenarioRun, TheFirstFailingLineIsNamedAndNothingAfterItRuns) {
       {"answer OK", "no message box opened within 10 s"},
       {"print-registry HKLM\\SOFTWARE\\Nowhere", "there is no key HKLM\\SOFTWARE\\Nowhere"},
       {"print-file C:\\nothing.txt", "there is no file C:\\nothing.txt"},
+      {"sysmenu \"Nothing\" 2001", "no window \"Nothing\" is shown"},
+      {"click-tool \"Nothing\" 40001", "no window \"Nothing\" is shown"},
+      {"drag \"Nothing\" 1 1 2 2", "no window \"Nothing\" is shown"},
+      {"adapter nowhere",
+       "no adapter preset or file named \"nowhere\" (presets: default panning zoomed two-boards pnp-monitor "
+       "exact-version old-driver)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

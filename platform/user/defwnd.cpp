@@ -84,7 +84,8 @@ void HandlePosChanged(HWND hwnd, const WINDOWPOS* pos) {
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFF0) {
     case SC_CLOSE: return SendMessageA(hwnd, WM_CLOSE, 0, 0);
-    case SC_MOVE: RunMoveLoop(hwnd, PointOf(lParam)); return 0;
+    case SC_MOVE:
+    case SC_SIZE: RunSizeMoveLoop(hwnd, wParam, PointOf(lParam)); return 0;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
@@ -101,6 +102,10 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
   switch (hit) {
     case HTCAPTION: return SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
+    case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT:
+    case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+      // The low bits name the edge as WM_SIZING will (HTLEFT..HTBOTTOMRIGHT run in WMSZ_* order).
+      return SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + WMSZ_LEFT), lParam);
     case HTSYSMENU: TrackSystemMenu(hwnd, PointOf(lParam)); return 0;
     case HTCLOSE:
     case HTMINBUTTON:
@@ -111,6 +116,17 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
       return SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lParam);
   }
   return 0;
+}
+
+// The arrows a sizing border shows.
+LPCSTR SizingCursor(SHORT hit) {
+  switch (hit) {
+    case HTLEFT: case HTRIGHT: return IDC_SIZEWE;
+    case HTTOP: case HTBOTTOM: return IDC_SIZENS;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return IDC_SIZENESW;
+  }
+  return nullptr;
 }
 
 LRESULT SetCursorFor(const std::shared_ptr<Window>& window, WPARAM wParam, LPARAM lParam) {
@@ -125,6 +141,10 @@ LRESULT SetCursorFor(const std::shared_ptr<Window>& window, WPARAM wParam, LPARA
   }
   if (hit == HTCLIENT) {
     if (window->cls->cursor) SetCursor(window->cls->cursor);
+    return TRUE;
+  }
+  if (LPCSTR shape = SizingCursor(hit)) {
+    SetCursor(LoadCursorA(nullptr, shape));
     return TRUE;
   }
   return FALSE;

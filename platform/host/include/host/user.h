@@ -35,7 +35,7 @@ void PumpMessages();
 // ---- Scripting the waits of a UI thread ----
 // Actions run in order, one each time a thread would wait for input: in
 // GetMessageA, WaitMessage and every modal loop (message boxes, menus,
-// caption drags). A modal loop with no action left and no timer is stuck:
+// moving and sizing). A modal loop with no action left and no timer is stuck:
 // the stuck-loop handler is told the loop's name and the loop ends (a message
 // box answers its default button, a menu chooses nothing). On the virtual
 // clock a waiting thread with a timer lets the clock run to the timer.

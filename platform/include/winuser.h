@@ -634,6 +634,14 @@ typedef struct tagHELPINFO {
 #define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
 
+// Flags in the high word of a key message's lParam.
+#define KF_EXTENDED 0x0100
+#define KF_DLGMODE 0x0800
+#define KF_MENUMODE 0x1000
+#define KF_ALTDOWN 0x2000
+#define KF_REPEAT 0x4000
+#define KF_UP 0x8000
+
 /* Virtual keys */
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02

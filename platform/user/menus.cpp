@@ -154,9 +154,11 @@ UINT ChooseFromScript(HMENU menu, const std::string& loopName) {
   return chosen;
 }
 
-UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system) {
+// `popup`: the menu came from TrackPopupMenu (WM_ENTERMENULOOP's wParam), not from the system's own keys or
+// clicks.
+UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system, bool popup = true) {
   bool notify = !(flags & TPM_NONOTIFY);
-  SendMessageA(hwnd, WM_ENTERMENULOOP, TRUE, 0);
+  SendMessageA(hwnd, WM_ENTERMENULOOP, popup, 0);
   if (notify) SendMessageA(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(handle), 0);
   if (notify) SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle), MAKELPARAM(0, system));
   std::vector<MenuItemRecord> items;
@@ -188,11 +190,39 @@ std::vector<MenuItemRecord> MenuItems(HMENU menu) {
   return Snapshot(menu);
 }
 
-// The system menu by the mouse: its choice is posted as WM_SYSCOMMAND with the id as it is.
-void TrackSystemMenu(HWND hwnd, POINT at) {
+// The standard items follow the window as it is now, before the program hears WM_INITMENU (so it has the
+// last word); items the program removed stay removed, its own items are left alone.
+void EnableStandardItems(HWND hwnd, HMENU menu) {
+  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  bool minimized = style & WS_MINIMIZE, maximized = style & WS_MAXIMIZE;
+  bool noClose = GetClassLongA(hwnd, GCL_STYLE) & CS_NOCLOSE;
+  const std::pair<UINT, bool> items[] = {
+      {SC_RESTORE, minimized || maximized},
+      {SC_MOVE, !maximized},
+      {SC_SIZE, (style & WS_THICKFRAME) && !minimized && !maximized},
+      {SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !minimized},
+      {SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !maximized},
+      {SC_CLOSE, !noClose},
+  };
+  for (auto [id, enabled] : items) EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  // The default (bold) item is what a double click on the icon does: Close, or Restore for a minimized window.
+  Lock lock(UserLock());
+  auto found = FindMenu(menu);
+  if (!found) return;
+  UINT defaultId = minimized ? SC_RESTORE : SC_CLOSE;
+  for (auto& item : found->items) {
+    bool standard = !(item.flags & MF_POPUP) && item.id >= 0xF000;
+    if (standard) item.flags = (item.id == defaultId) ? (item.flags | MF_DEFAULT) : (item.flags & ~MF_DEFAULT);
+  }
+}
+
+// The system menu: its choice is posted as WM_SYSCOMMAND with the id as it is.
+void TrackSystemMenu(HWND hwnd, POINT at, bool popup) {
+  if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_SYSMENU)) return;
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   if (!menu) return;
-  UINT chosen = Track(menu, TPM_RETURNCMD, at.x, at.y, hwnd, true);
+  EnableStandardItems(hwnd, menu);
+  UINT chosen = Track(menu, TPM_RETURNCMD, at.x, at.y, hwnd, true, popup);
   if (chosen) PostMessageA(hwnd, WM_SYSCOMMAND, chosen, MAKELPARAM(at.x, at.y));
 }
 

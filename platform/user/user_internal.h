@@ -59,7 +59,9 @@ void RecordTrackedMenu(const TrackedMenu& record);
 void RecordHelp(const HelpRequest& record);
 void RecordExit(UINT flags);
 HBRUSH SysColorBrush(int index);
-void TrackSystemMenu(HWND hwnd, POINT at);
+// The system menu at `at` (screen); `popup` when it comes from a right click (WM_CONTEXTMENU), which tracks it
+// as TrackPopupMenu does, rather than from the icon or Alt+Space.
+void TrackSystemMenu(HWND hwnd, POINT at, bool popup);
 
 void ResetSystemColors();
 void ResetRecords();

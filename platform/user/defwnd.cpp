@@ -96,10 +96,10 @@ POINT SystemMenuPlace(HWND hwnd) {
 
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFF0) {
-    case SC_MOUSEMENU: TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), false); return 0;
+    case SC_MOUSEMENU: TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Icon); return 0;
     case SC_KEYMENU:
       // Alt+Space opens the system menu; other letters would pick from a menu bar, which is not offered.
-      if (lParam == ' ') TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), false);
+      if (lParam == ' ') TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Keyboard);
       return 0;
     case SC_CLOSE: return SendMessageA(hwnd, WM_CLOSE, 0, 0);
     case SC_MOVE:
@@ -199,7 +199,7 @@ LRESULT ContextMenu(const std::shared_ptr<Window>& window, LPARAM lParam) {
     Lock lock(UserLock());
     hit = HitTest(*window, pt);
   }
-  if (hit == HTCAPTION || hit == HTSYSMENU) TrackSystemMenu(window->handle, pt, true);
+  if (hit == HTCAPTION || hit == HTSYSMENU) TrackSystemMenu(window->handle, pt, SystemMenuBy::ContextMenu);
   return 0;
 }
 

@@ -127,12 +127,30 @@ bool Choosable(HMENU menu, UINT id) {
   return !(flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP));
 }
 
-// The modal part of tracking: scripted actions run until a choice (or none).
-UINT ChooseFromScript(HMENU menu, const std::string& loopName) {
+// Takes what waits in the queue: keys and mouse go to the menu window (the capture is its), the rest is
+// dispatched. True when the menu is done (a choice, Esc, a press elsewhere) or WM_QUIT came.
+bool TakeQueued(HWND menuWindow, UINT* chosen) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (msg.message == WM_QUIT) return true;  // left for the loops outside
+    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    MenuInput input = menuWindow ? MenuWindowInput(menuWindow, msg, chosen) : MenuInput::NotForMenu;
+    if (input == MenuInput::Done) return true;
+    if (input == MenuInput::Taken) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return false;
+}
+
+// The modal part of tracking: the menu is drawn on the screen while scripted actions run, until a choice
+// by the script or by the mouse and keys those actions give, or nothing left to do.
+UINT ChooseFromScript(HMENU menu, const std::string& loopName, HWND owner, POINT at, UINT flags, bool keyboard) {
   EnterModalLoop(loopName);
+  HWND shown = OpenMenuWindow(menu, owner, at, flags, keyboard);
   UINT chosen = 0;
   for (;;) {
-    PumpMessages();
+    if (TakeQueued(shown, &chosen)) break;
     StepKind next = NextStepKind();
     if (next == StepKind::Action) {
       RunNextScriptAction();
@@ -150,13 +168,14 @@ UINT ChooseFromScript(HMENU menu, const std::string& loopName) {
     }
     break;
   }
+  if (shown) CloseMenuWindow(shown);
   LeaveModalLoop();
   return chosen;
 }
 
 // `popup`: the menu came from TrackPopupMenu (WM_ENTERMENULOOP's wParam), not from the system's own keys or
-// clicks.
-UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system, bool popup = true) {
+// clicks; `keyboard`: it was opened by a key, so its first item starts hot.
+UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system, bool popup = true, bool keyboard = false) {
   bool notify = !(flags & TPM_NONOTIFY);
   SendMessageA(hwnd, WM_ENTERMENULOOP, popup, 0);
   if (notify) SendMessageA(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(handle), 0);
@@ -166,7 +185,7 @@ UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system, bool 
     Lock lock(UserLock());
     items = Snapshot(handle);
   }
-  UINT chosen = ChooseFromScript(handle, system ? "system menu" : "TrackPopupMenu");
+  UINT chosen = ChooseFromScript(handle, system ? "system menu" : "TrackPopupMenu", hwnd, {x, y}, flags, keyboard);
   if (IsWindow(hwnd)) SendMessageA(hwnd, WM_EXITMENULOOP, TRUE, 0);
   RecordTrackedMenu({hwnd, x, y, flags, items, chosen});
   return chosen;
@@ -217,12 +236,13 @@ void EnableStandardItems(HWND hwnd, HMENU menu) {
 }
 
 // The system menu: its choice is posted as WM_SYSCOMMAND with the id as it is.
-void TrackSystemMenu(HWND hwnd, POINT at, bool popup) {
+void TrackSystemMenu(HWND hwnd, POINT at, SystemMenuBy by) {
   if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_SYSMENU)) return;
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   if (!menu) return;
   EnableStandardItems(hwnd, menu);
-  UINT chosen = Track(menu, TPM_RETURNCMD, at.x, at.y, hwnd, true, popup);
+  UINT chosen = Track(menu, TPM_RETURNCMD, at.x, at.y, hwnd, true, by == SystemMenuBy::ContextMenu,
+                      by == SystemMenuBy::Keyboard);
   if (chosen) PostMessageA(hwnd, WM_SYSCOMMAND, chosen, MAKELPARAM(at.x, at.y));
 }
 

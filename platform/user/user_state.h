@@ -235,7 +235,8 @@ struct ScreenBits {
   HGDIOBJ previous = nullptr;
 };
 ScreenBits SaveScreenBits(const RECT& area);
-// Draws the kept pixels with their top-left corner at screen point `to`, through the window's DC, and frees them.
+// Draws the kept pixels with their top-left corner at screen point `to`, through the window's DC (the whole
+// screen's for a null window), and frees them.
 void RestoreScreenBits(ScreenBits& bits, HWND hwnd, POINT to);
 
 }  // namespace host::user

@@ -1,5 +1,7 @@
 // Menus: menu bars and popups with their items and states, the system menu,
 // and TrackPopupMenu, whose choice comes from the script (or none).
+#include <host/station.h>
+
 #include "user/user_internal.h"
 
 #include <algorithm>
@@ -127,20 +129,37 @@ bool Choosable(HMENU menu, UINT id) {
   return !(flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP));
 }
 
-// Takes what waits in the queue: keys and mouse go to the menu window (the capture is its), the rest is
-// dispatched. True when the menu is done (a choice, Esc, a press elsewhere) or WM_QUIT came.
-bool TakeQueued(HWND menuWindow, UINT* chosen) {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-    if (msg.message == WM_QUIT) return true;  // left for the loops outside
-    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-    MenuInput input = menuWindow ? MenuWindowInput(menuWindow, msg, chosen) : MenuInput::NotForMenu;
-    if (input == MenuInput::Done) return true;
-    if (input == MenuInput::Taken) continue;
+// Keys and mouse go to the menu window (the capture is its), the rest is dispatched. True when the menu is
+// done (a choice, Esc, a press elsewhere).
+bool Take(HWND menuWindow, const MSG& msg, UINT* chosen) {
+  MenuInput input = menuWindow ? MenuWindowInput(menuWindow, msg, chosen) : MenuInput::NotForMenu;
+  if (input == MenuInput::Done) return true;
+  if (input == MenuInput::NotForMenu) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
   return false;
+}
+
+// Takes what waits in the queue. True when the menu is done or WM_QUIT came (left for the loops outside).
+bool TakeQueued(HWND menuWindow, UINT* chosen) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (msg.message == WM_QUIT) return true;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    if (Take(menuWindow, msg, chosen)) return true;
+  }
+  return false;
+}
+
+// On the real clock a person drives the station (`ovx script`): with nothing scripted the menu waits for
+// their keys and mouse, as Windows' does. False when the menu is done or the wait ended (WM_QUIT).
+bool WaitForPerson(HWND menuWindow, const std::string& loopName, UINT* chosen) {
+  MSG msg;
+  bool stopped = false;
+  auto scripted = [] { return NextStepKind() != StepKind::None; };
+  if (!ModalGetMessageUntil(&msg, loopName.c_str(), scripted, &stopped)) return stopped;
+  return !Take(menuWindow, msg, chosen);
 }
 
 // The modal part of tracking: the menu is drawn on the screen while scripted actions run, until a choice
@@ -155,6 +174,10 @@ UINT ChooseFromScript(HMENU menu, const std::string& loopName, HWND owner, POINT
     if (next == StepKind::Action) {
       RunNextScriptAction();
       continue;
+    }
+    if (next == StepKind::None && host::CurrentStationConfig().realClock) {
+      if (WaitForPerson(shown, loopName, &chosen)) continue;
+      break;
     }
     int value;
     if (next == StepKind::MenuChoice && TakeScriptedValue(StepKind::MenuChoice, &value)) {

@@ -163,7 +163,10 @@ void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start) {
   t.edge = t.sizing ? static_cast<int>(command & 0x000F) : 0;
   DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
   if (!IsWindow(hwnd) || (style & WS_MAXIMIZE)) return;
-  if (t.sizing && ((style & WS_MINIMIZE) || !(style & WS_THICKFRAME) || t.edge > WMSZ_BOTTOMRIGHT)) return;
+  // The mouse sizes whatever the hit test called a sizing border (a program's own size grip too); the keyboard
+  // only a window with a sizing frame.
+  if (t.sizing && ((style & WS_MINIMIZE) || (t.keyboard && !(style & WS_THICKFRAME)) || t.edge > WMSZ_BOTTOMRIGHT))
+    return;
   GetWindowRect(hwnd, &t.original);
   GetWindowRect(GetDesktopWindow(), &t.cursorLimits);
   SetCapture(hwnd);

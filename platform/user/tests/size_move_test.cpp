@@ -211,7 +211,7 @@ TEST_F(SizeMove, TheKeyboardMovesAndSizesBySteps) {
   }
 }
 
-TEST_F(SizeMove, OnlyAThickFrameHasSizingBordersAndSizes) {
+TEST_F(SizeMove, OnlyAThickFrameHasSizingBordersButAProgramMayNameItsOwn) {
   HWND tool = Make("tool", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, nullptr,
                    {500, 100, 700, 250}, WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
   HWND fixed = Make("fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, {500, 300, 700, 450},
@@ -240,6 +240,15 @@ TEST_F(SizeMove, OnlyAThickFrameHasSizingBordersAndSizes) {
   RECT after;
   GetWindowRect(tool, &after);
   EXPECT_EQ(after.right, before.right - 30);
+  // A program that calls part of its window a sizing border (a size grip) is sized by the mouse there.
+  auto answer = Recorder::Get().answer;
+  Recorder::Get().answer = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+    if (hwnd == fixed && msg == WM_NCHITTEST && static_cast<SHORT>(HIWORD(lParam)) >= 440) return HTBOTTOMRIGHT;
+    return answer(hwnd, msg, wParam, lParam);
+  };
+  Drag({690, 445}, 20, 10);
+  GetWindowRect(fixed, &after);
+  EXPECT_TRUE(SameRect(after, {500, 300, 720, 460}));
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 // frame, the menu font, a highlight bar on the hot item, etched separators, embossed gray text, check marks
 // and submenu arrows. The pixels it covers are kept when it opens and put back when it closes (CS_SAVEBITS),
 // so the windows beneath are not asked to paint. It takes the mouse and the keys the tracking loop hands it.
-#include "user/controls.h"
-#include "user/user_internal.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "user/controls.h"
+#include "user/user_internal.h"
 
 namespace host::user {
 namespace {
 
-constexpr int kMenuBorder = 3;       // the raised edge and one pixel of menu colour
+constexpr int kMenuBorder = 3;  // the raised edge and one pixel of menu colour
 constexpr int kItemHeight = kMenuBar - 1;
 constexpr int kSeparatorHeight = kMenuBar / 2;
 constexpr int kCheckColumn = 16;     // left of the text: check marks
@@ -233,12 +233,17 @@ MenuInput Choose(const MenuWindowState& s, int index, UINT* chosen) {
 
 MenuInput Key(HWND hwnd, MenuWindowState& s, UINT vk, UINT* chosen) {
   switch (vk) {
-    case VK_ESCAPE: return MenuInput::Done;
+    case VK_ESCAPE:
+      return MenuInput::Done;
     case VK_RETURN:
       if (s.hot < 0 || !Choosable(s.items[s.hot])) return MenuInput::Done;
       return Choose(s, s.hot, chosen);
-    case VK_UP: SetHot(hwnd, s, Step(s, -1)); return MenuInput::Taken;
-    case VK_DOWN: SetHot(hwnd, s, Step(s, +1)); return MenuInput::Taken;
+    case VK_UP:
+      SetHot(hwnd, s, Step(s, -1));
+      return MenuInput::Taken;
+    case VK_DOWN:
+      SetHot(hwnd, s, Step(s, +1));
+      return MenuInput::Taken;
   }
   int index = Mnemonic(s, vk);
   if (index < 0) return MenuInput::Taken;
@@ -249,16 +254,24 @@ MenuInput Key(HWND hwnd, MenuWindowState& s, UINT vk, UINT* chosen) {
 MenuInput Mouse(HWND hwnd, MenuWindowState& s, const MSG& msg, UINT* chosen) {
   int index = ItemAt(s, hwnd, msg.pt);
   switch (msg.message) {
-    case WM_MOUSEMOVE: SetHot(hwnd, s, index); return MenuInput::Taken;
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK: {
+    case WM_MOUSEMOVE:
+      SetHot(hwnd, s, index);
+      return MenuInput::Taken;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
       RECT frame;
       GetWindowRect(hwnd, &frame);
       if (!PtInRect(&frame, msg.pt)) return MenuInput::Done;  // a press elsewhere dismisses the menu
       SetHot(hwnd, s, index);
       return MenuInput::Taken;
     }
-    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
       return Choose(s, index, chosen);  // a release away from the items (the opening click's) is nothing
   }
   return MenuInput::Taken;
@@ -268,10 +281,16 @@ MenuInput Mouse(HWND hwnd, MenuWindowState& s, const MSG& msg, UINT* chosen) {
 
 LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_NCDESTROY: States().Erase(hwnd); break;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_ERASEBKGND: return 1;  // WM_PAINT fills it all
-    case WM_PAINT: PaintWith(hwnd, wParam, [&](HDC dc) { PaintMenu(hwnd, dc); }); return 0;
+    case WM_NCDESTROY:
+      States().Erase(hwnd);
+      break;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT fills it all
+    case WM_PAINT:
+      PaintWith(hwnd, wParam, [&](HDC dc) { PaintMenu(hwnd, dc); });
+      return 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

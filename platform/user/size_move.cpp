@@ -3,9 +3,9 @@
 // drag); the program hears WM_ENTERSIZEMOVE, WM_GETMINMAXINFO, WM_MOVING or WM_SIZING for every new
 // position (the rectangle it leaves there is the one taken), the usual WM_WINDOWPOSCHANGING/CHANGED with
 // WM_MOVE and WM_SIZE, and WM_EXITSIZEMOVE however the loop ends.
-#include "user/user_internal.h"
-
 #include <algorithm>
+
+#include "user/user_internal.h"
 
 namespace host::user {
 namespace {
@@ -38,8 +38,8 @@ struct Tracking {
   HWND hwnd = nullptr;
   bool sizing = false;
   bool keyboard = false;
-  int edge = 0;         // WMSZ_*; 0 while the keyboard has not picked one
-  RECT original{};      // screen coordinates
+  int edge = 0;     // WMSZ_*; 0 while the keyboard has not picked one
+  RECT original{};  // screen coordinates
   POINT start{}, last{};
   MINMAXINFO info{};
   RECT cursorLimits{};  // the desktop: a move keeps the cursor on it

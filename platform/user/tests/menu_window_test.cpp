@@ -1,11 +1,11 @@
 // The tracked menu on the screen: the "#32768" window drawn in the Windows 95 look while the loop runs, the
 // screen put back afterwards, and the keys and mouse it takes.
-#include "user_test_support.h"
-
 #include <host/gdi.h>
 #include <host/station.h>
 
 #include <cstdlib>
+
+#include "user_test_support.h"
 
 namespace host::user::testing {
 namespace {
@@ -124,15 +124,44 @@ TEST_F(MenuWindow, KeysAndTheMouseChooseFromTheDrawnMenu) {
          ScriptKey(VK_RETURN);
        },
        109},
-      {"Up from nothing is the last item", [] { ScriptKey(VK_UP); ScriptKey(VK_RETURN); }, 109},
-      {"Down past the end goes round", [] { for (int i = 0; i < 6; ++i) ScriptKey(VK_DOWN); ScriptKey(VK_RETURN); }, 101},
+      {"Up from nothing is the last item",
+       [] {
+         ScriptKey(VK_UP);
+         ScriptKey(VK_RETURN);
+       },
+       109},
+      {"Down past the end goes round",
+       [] {
+         for (int i = 0; i < 6; ++i) ScriptKey(VK_DOWN);
+         ScriptKey(VK_RETURN);
+       },
+       101},
       {"a mnemonic chooses", [] { ScriptKey('X'); }, 109},
-      {"a grayed item's mnemonic only makes it hot", [] { ScriptKey('S'); ScriptKey(VK_RETURN); }, 0},
-      {"Enter on a submenu chooses nothing", [] { ScriptKey('Z'); ScriptKey(VK_RETURN); }, 0},
+      {"a grayed item's mnemonic only makes it hot",
+       [] {
+         ScriptKey('S');
+         ScriptKey(VK_RETURN);
+       },
+       0},
+      {"Enter on a submenu chooses nothing",
+       [] {
+         ScriptKey('Z');
+         ScriptKey(VK_RETURN);
+       },
+       0},
       {"Esc", [] { ScriptKey(VK_ESCAPE); }, 0},
       {"a click on an item", [] { ScriptClick(kItemX, kRowY[4]); }, 103},
-      {"a click on a grayed item keeps the menu", [] { ScriptClick(kItemX, kRowY[2]); ScriptKey(VK_ESCAPE); }, 0},
-      {"a click on the separator keeps the menu", [] { ScriptClick(kItemX, kRowY[1]); ScriptClick(kItemX, kRowY[0]); },
+      {"a click on a grayed item keeps the menu",
+       [] {
+         ScriptClick(kItemX, kRowY[2]);
+         ScriptKey(VK_ESCAPE);
+       },
+       0},
+      {"a click on the separator keeps the menu",
+       [] {
+         ScriptClick(kItemX, kRowY[1]);
+         ScriptClick(kItemX, kRowY[0]);
+       },
        101},
       {"a press elsewhere dismisses it", [] { ScriptClick(300, 250); }, 0},
   };

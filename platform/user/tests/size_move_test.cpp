@@ -1,15 +1,15 @@
 // The move and size loop: sizing-border drags and their hit tests, the track size limits, WM_SIZING and
 // WM_MOVING answers, the ways the loop ends, and moving and sizing by the keyboard.
-#include "user_test_support.h"
-
 #include <host/station.h>
+
+#include "user_test_support.h"
 
 namespace host::user::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::vector<UINT> kNoise = {WM_NCHITTEST, WM_SETCURSOR, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT,
+const std::vector<UINT> kNoise = {WM_NCHITTEST,   WM_SETCURSOR, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT,
                                   WM_NCMOUSEMOVE, WM_MOUSEMOVE, WM_KEYDOWN, WM_KEYUP};
 
 // A sizable window at 100,100 - 400,300 whose track size is limited to 150 x 100 .. 500 x 400.
@@ -74,11 +74,11 @@ bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b); }
 TEST_F(SizeMove, BorderDragSizesTheWindowInWindowsOrder) {
   Drag({398, 298}, 40, 30);
   EXPECT_TRUE(SameRect(Rect(), {100, 100, 440, 330}));
-  EXPECT_EQ(Log(kNoise), (Lines{"main WM_NCLBUTTONDOWN", "main WM_SYSCOMMAND", "main WM_ENTERSIZEMOVE",
-                                "main WM_GETMINMAXINFO", "main WM_SIZING", "main WM_WINDOWPOSCHANGING",
-                                "main WM_NCCALCSIZE", "main WM_WINDOWPOSCHANGED", "main WM_SIZE", "main WM_SIZING",
-                                "main WM_WINDOWPOSCHANGING", "main WM_NCCALCSIZE", "main WM_WINDOWPOSCHANGED",
-                                "main WM_SIZE", "main WM_CAPTURECHANGED", "main WM_EXITSIZEMOVE"}));
+  EXPECT_EQ(Log(kNoise),
+            (Lines{"main WM_NCLBUTTONDOWN", "main WM_SYSCOMMAND", "main WM_ENTERSIZEMOVE", "main WM_GETMINMAXINFO",
+                   "main WM_SIZING", "main WM_WINDOWPOSCHANGING", "main WM_NCCALCSIZE", "main WM_WINDOWPOSCHANGED",
+                   "main WM_SIZE", "main WM_SIZING", "main WM_WINDOWPOSCHANGING", "main WM_NCCALCSIZE",
+                   "main WM_WINDOWPOSCHANGED", "main WM_SIZE", "main WM_CAPTURECHANGED", "main WM_EXITSIZEMOVE"}));
   auto command = Of(WM_SYSCOMMAND);
   ASSERT_EQ(command.size(), 1u);
   EXPECT_EQ(command[0].wParam, static_cast<WPARAM>(SC_SIZE + WMSZ_BOTTOMRIGHT));
@@ -127,10 +127,10 @@ TEST_F(SizeMove, TheRectangleLeftInWmSizingOrWmMovingIsTaken) {
   ClearLog();
   Drag({250, 110}, 80, 0);  // to 140, put back to 100; then to 180, put back to 150
   EXPECT_TRUE(SameRect(Rect(), {150, 100, 500, 300}));
-  EXPECT_EQ(Log(kNoise), (Lines{"main WM_NCLBUTTONDOWN", "main WM_SYSCOMMAND", "main WM_ENTERSIZEMOVE",
-                                "main WM_GETMINMAXINFO", "main WM_MOVING", "main WM_MOVING",
-                                "main WM_WINDOWPOSCHANGING", "main WM_WINDOWPOSCHANGED", "main WM_MOVE",
-                                "main WM_CAPTURECHANGED", "main WM_EXITSIZEMOVE"}))
+  EXPECT_EQ(Log(kNoise),
+            (Lines{"main WM_NCLBUTTONDOWN", "main WM_SYSCOMMAND", "main WM_ENTERSIZEMOVE", "main WM_GETMINMAXINFO",
+                   "main WM_MOVING", "main WM_MOVING", "main WM_WINDOWPOSCHANGING", "main WM_WINDOWPOSCHANGED",
+                   "main WM_MOVE", "main WM_CAPTURECHANGED", "main WM_EXITSIZEMOVE"}))
       << "a step that lands where the window is moves nothing";
 }
 
@@ -191,7 +191,10 @@ TEST_F(SizeMove, TheKeyboardMovesAndSizesBySteps) {
       {"move left twice", SC_MOVE, {VK_LEFT, VK_LEFT, VK_RETURN}, {84, 100, 384, 300}},
       {"move, then Esc", SC_MOVE, {VK_DOWN, VK_ESCAPE}, {100, 100, 400, 300}},
       // The first arrow picks the edge, an arrow across it makes a corner of it.
-      {"size the bottom-right corner", SC_SIZE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}, {100, 100, 408, 308}},
+      {"size the bottom-right corner",
+       SC_SIZE,
+       {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN},
+       {100, 100, 408, 308}},
       {"size the left edge", SC_SIZE, {VK_LEFT, VK_LEFT, VK_LEFT, VK_RETURN}, {84, 100, 400, 300}},
   };
   for (const auto& c : cases) {
@@ -214,17 +217,17 @@ TEST_F(SizeMove, TheKeyboardMovesAndSizesBySteps) {
 TEST_F(SizeMove, OnlyAThickFrameHasSizingBordersButAProgramMayNameItsOwn) {
   HWND tool = Make("tool", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, nullptr,
                    {500, 100, 700, 250}, WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
-  HWND fixed = Make("fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, {500, 300, 700, 450},
-                    WS_EX_TOOLWINDOW);
+  HWND fixed =
+      Make("fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, {500, 300, 700, 450}, WS_EX_TOOLWINDOW);
   struct Case {
     HWND window;
     POINT at;
     LRESULT hit;
   };
   const Case cases[] = {
-      {tool, {500, 175}, HTLEFT},         {tool, {699, 175}, HTRIGHT},       {tool, {600, 100}, HTTOP},
-      {tool, {600, 249}, HTBOTTOM},       {tool, {501, 101}, HTTOPLEFT},     {tool, {698, 248}, HTBOTTOMRIGHT},
-      {tool, {600, 110}, HTCAPTION},      {fixed, {500, 375}, HTBORDER},     {fixed, {600, 449}, HTBORDER},
+      {tool, {500, 175}, HTLEFT},    {tool, {699, 175}, HTRIGHT},   {tool, {600, 100}, HTTOP},
+      {tool, {600, 249}, HTBOTTOM},  {tool, {501, 101}, HTTOPLEFT}, {tool, {698, 248}, HTBOTTOMRIGHT},
+      {tool, {600, 110}, HTCAPTION}, {fixed, {500, 375}, HTBORDER}, {fixed, {600, 449}, HTBORDER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at.x * 1000 + c.at.y);

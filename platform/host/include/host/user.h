@@ -49,7 +49,9 @@ void ScriptKey(UINT vk);
 void ScriptAdvanceClock(DWORD milliseconds);
 // Answers the message box that is open when this step comes up (IDOK, IDYES ...).
 void ScriptAnswerMessageBox(int answer);
-// Chooses the command id in the popup menu being tracked; 0 dismisses it.
+// Chooses the command id in the popup menu being tracked; 0 dismisses it. A tracked menu is drawn on the
+// screen (class "#32768") and also takes the keys and clicks scripted actions give; on the real clock, with
+// nothing scripted, it waits for them.
 void ScriptChooseMenuItem(UINT id);
 size_t PendingScriptSteps();
 void ClearScript();

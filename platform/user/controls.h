@@ -63,12 +63,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MenuWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void ForgetButtonStates();
 void ForgetStaticStates();
 void ForgetEditStates();
 void ForgetListBoxStates();
 void ForgetComboBoxStates();
 void ForgetScrollBarStates();
+void ForgetMenuWindowStates();
 
 // Between a combo box and its parts.
 constexpr int kComboEditId = 1001;
@@ -189,6 +191,7 @@ inline void RegisterControlClasses() {
       {0x0084, "ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC, 0},
       {0x0085, "ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC, 0},
       {0, "ComboLBox", ListBoxProc, CS_DBLCLKS | CS_SAVEBITS, 0},
+      {0x8000, "#32768", MenuWindowProc, CS_DBLCLKS | CS_SAVEBITS, 0},  // a tracked menu (menu_window.cpp)
   };
   for (const Entry& entry : entries) {
     auto cls = std::make_shared<WindowClass>();
@@ -206,6 +209,7 @@ inline void RegisterControlClasses() {
   ForgetListBoxStates();
   ForgetComboBoxStates();
   ForgetScrollBarStates();
+  ForgetMenuWindowStates();
 }
 
 }  // namespace host::user

@@ -81,10 +81,29 @@ void HandlePosChanged(HWND hwnd, const WINDOWPOS* pos) {
   }
 }
 
+// Where the system menu drops down when the icon or Alt+Space opens it: below the caption's left end.
+POINT SystemMenuPlace(HWND hwnd) {
+  auto window = FindWindowPtr(hwnd);
+  if (!window) return {};
+  Lock lock(UserLock());
+  RECT rect = ScreenRect(*window);
+  RECT frameOnly;
+  NonClientInsets(window->style & ~(WS_VSCROLL | WS_HSCROLL), window->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE),
+                  false, &frameOnly);
+  if (window->style & WS_MINIMIZE) return {rect.left, rect.top};  // a caption stub: the menu goes above it
+  return {rect.left + frameOnly.left, rect.top + frameOnly.top};
+}
+
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFF0) {
+    case SC_MOUSEMENU: TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Icon); return 0;
+    case SC_KEYMENU:
+      // Alt+Space opens the system menu; other letters would pick from a menu bar, which is not offered.
+      if (lParam == ' ') TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Keyboard);
+      return 0;
     case SC_CLOSE: return SendMessageA(hwnd, WM_CLOSE, 0, 0);
-    case SC_MOVE: RunMoveLoop(hwnd, PointOf(lParam)); return 0;
+    case SC_MOVE:
+    case SC_SIZE: RunSizeMoveLoop(hwnd, wParam, PointOf(lParam)); return 0;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
@@ -101,7 +120,11 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
   switch (hit) {
     case HTCAPTION: return SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
-    case HTSYSMENU: TrackSystemMenu(hwnd, PointOf(lParam)); return 0;
+    case HTLEFT: case HTRIGHT: case HTTOP: case HTTOPLEFT:
+    case HTTOPRIGHT: case HTBOTTOM: case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
+      // The low bits name the edge as WM_SIZING will (HTLEFT..HTBOTTOMRIGHT run in WMSZ_* order).
+      return SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + WMSZ_LEFT), lParam);
+    case HTSYSMENU: return SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam);
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON: RunCaptionButtonLoop(hwnd, static_cast<LONG>(hit)); return 0;
@@ -111,6 +134,17 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
       return SendMessageA(hwnd, WM_SYSCOMMAND, SC_HSCROLL + HTHSCROLL, lParam);
   }
   return 0;
+}
+
+// The arrows a sizing border shows.
+LPCSTR SizingCursor(SHORT hit) {
+  switch (hit) {
+    case HTLEFT: case HTRIGHT: return IDC_SIZEWE;
+    case HTTOP: case HTBOTTOM: return IDC_SIZENS;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return IDC_SIZENESW;
+  }
+  return nullptr;
 }
 
 LRESULT SetCursorFor(const std::shared_ptr<Window>& window, WPARAM wParam, LPARAM lParam) {
@@ -125,6 +159,10 @@ LRESULT SetCursorFor(const std::shared_ptr<Window>& window, WPARAM wParam, LPARA
   }
   if (hit == HTCLIENT) {
     if (window->cls->cursor) SetCursor(window->cls->cursor);
+    return TRUE;
+  }
+  if (LPCSTR shape = SizingCursor(hit)) {
+    SetCursor(LoadCursorA(nullptr, shape));
     return TRUE;
   }
   return FALSE;
@@ -150,6 +188,18 @@ LRESULT SendHelp(HWND hwnd) {
   info.dwContextId = GetWindowContextHelpId(hwnd);
   GetCursorPos(&info.MousePos);
   SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  return 0;
+}
+
+// A top-level window's context menu is its system menu when the point is on the caption or the icon.
+LRESULT ContextMenu(const std::shared_ptr<Window>& window, LPARAM lParam) {
+  POINT pt = PointOf(lParam);
+  LONG hit;
+  {
+    Lock lock(UserLock());
+    hit = HitTest(*window, pt);
+  }
+  if (hit == HTCAPTION || hit == HTSYSMENU) TrackSystemMenu(window->handle, pt, SystemMenuBy::ContextMenu);
   return 0;
 }
 
@@ -262,9 +312,21 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
       SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(pt.x, pt.y));
       return 0;
     }
+    case WM_NCRBUTTONUP:
+      SendMessageA(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), lParam);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt+Space asks for the system menu of the top-level window, so a child passes it up.
+      if (wParam == ' ' && (HIWORD(lParam) & KF_ALTDOWN) && (window->style & WS_CHILD) && !IsDesktop(window->parent))
+        return SendMessageA(window->parent, Msg, wParam, lParam);
+      if (HIWORD(lParam) & KF_ALTDOWN) SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
     case WM_KEYF1:
       return SendHelp(hWnd);
     case WM_CONTEXTMENU:
+      if (!(window->style & WS_CHILD) || IsDesktop(window->parent)) return ContextMenu(window, lParam);
+      SendMessageA(window->parent, Msg, wParam, lParam);
+      return 0;
     case WM_HELP:
       if ((window->style & WS_CHILD) && !IsDesktop(window->parent))
         SendMessageA(window->parent, Msg, wParam, lParam);

@@ -1,7 +1,7 @@
 // Input: mouse and keyboard as a person gives them, cooked by the receiving
 // thread as Windows does (hit test, activation, WM_SETCURSOR, client
-// coordinates, double clicks); the cursor and key state; the caption drag
-// and caption button loops of DefWindowProcA.
+// coordinates, double clicks); the cursor and key state; the caption
+// button loop of DefWindowProcA.
 #include <host/adapter.h>
 
 #include "user/user_internal.h"
@@ -366,35 +366,6 @@ int CharacterOfKey(UINT vk) {
   for (int i = 0; i < 11; ++i)
     if (oem[i] == vk) return shift ? "~_+{}|:\"<>?"[i] : "`-=[]\\;',./"[i];
   return -1;
-}
-
-// Caption drag: the window follows the cursor, kept within the desktop.
-// The button's release ends the loop and is not passed on: no
-// WM_NCLBUTTONUP follows a drag, as on Windows.
-void RunMoveLoop(HWND hwnd, POINT start) {
-  auto window = FindWindowPtr(hwnd);
-  if (!window || (window->style & WS_MAXIMIZE)) return;
-  RECT original = window->rect;
-  SetCapture(hwnd);
-  SendMessageA(hwnd, WM_ENTERSIZEMOVE, 0, 0);
-  MINMAXINFO info = MinMaxInfo(*window);
-  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  RECT limits = FindWindowPtr(WindowManager().desktop)->rect;
-  auto moveTo = [&](POINT pt) {
-    if (!FindWindowPtr(hwnd)) return;
-    pt.x = std::clamp<LONG>(pt.x, limits.left, limits.right - 1);
-    pt.y = std::clamp<LONG>(pt.y, limits.top, limits.bottom - 1);
-    RECT target = original;
-    OffsetRect(&target, pt.x - start.x, pt.y - start.y);
-    if (target.left == window->rect.left && target.top == window->rect.top) return;
-    SendMessageA(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&target));
-    SetWindowPos(hwnd, nullptr, target.left, target.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  bool completed = TrackMouse("caption drag", moveTo);
-  if (!completed && FindWindowPtr(hwnd))
-    SetWindowPos(hwnd, nullptr, original.left, original.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (GetCapture() == hwnd) ReleaseCapture();
-  if (FindWindowPtr(hwnd)) SendMessageA(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }
 
 // A caption button acts when the button comes up over it.

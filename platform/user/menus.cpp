@@ -1,5 +1,7 @@
 // Menus: menu bars and popups with their items and states, the system menu,
 // and TrackPopupMenu, whose choice comes from the script (or none).
+#include <host/station.h>
+
 #include "user/user_internal.h"
 
 #include <algorithm>
@@ -127,16 +129,55 @@ bool Choosable(HMENU menu, UINT id) {
   return !(flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP));
 }
 
-// The modal part of tracking: scripted actions run until a choice (or none).
-UINT ChooseFromScript(HMENU menu, const std::string& loopName) {
+// Keys and mouse go to the menu window (the capture is its), the rest is dispatched. True when the menu is
+// done (a choice, Esc, a press elsewhere).
+bool Take(HWND menuWindow, const MSG& msg, UINT* chosen) {
+  MenuInput input = menuWindow ? MenuWindowInput(menuWindow, msg, chosen) : MenuInput::NotForMenu;
+  if (input == MenuInput::Done) return true;
+  if (input == MenuInput::NotForMenu) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return false;
+}
+
+// Takes what waits in the queue. True when the menu is done or WM_QUIT came (left for the loops outside).
+bool TakeQueued(HWND menuWindow, UINT* chosen) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (msg.message == WM_QUIT) return true;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    if (Take(menuWindow, msg, chosen)) return true;
+  }
+  return false;
+}
+
+// On the real clock a person drives the station (`ovx script`): with nothing scripted the menu waits for
+// their keys and mouse, as Windows' does. False when the menu is done or the wait ended (WM_QUIT).
+bool WaitForPerson(HWND menuWindow, const std::string& loopName, UINT* chosen) {
+  MSG msg;
+  bool stopped = false;
+  auto scripted = [] { return NextStepKind() != StepKind::None; };
+  if (!ModalGetMessageUntil(&msg, loopName.c_str(), scripted, &stopped)) return stopped;
+  return !Take(menuWindow, msg, chosen);
+}
+
+// The modal part of tracking: the menu is drawn on the screen while scripted actions run, until a choice
+// by the script or by the mouse and keys those actions give, or nothing left to do.
+UINT ChooseFromScript(HMENU menu, const std::string& loopName, HWND owner, POINT at, UINT flags, bool keyboard) {
   EnterModalLoop(loopName);
+  HWND shown = OpenMenuWindow(menu, owner, at, flags, keyboard);
   UINT chosen = 0;
   for (;;) {
-    PumpMessages();
+    if (TakeQueued(shown, &chosen)) break;
     StepKind next = NextStepKind();
     if (next == StepKind::Action) {
       RunNextScriptAction();
       continue;
+    }
+    if (next == StepKind::None && host::CurrentStationConfig().realClock) {
+      if (WaitForPerson(shown, loopName, &chosen)) continue;
+      break;
     }
     int value;
     if (next == StepKind::MenuChoice && TakeScriptedValue(StepKind::MenuChoice, &value)) {
@@ -150,13 +191,16 @@ UINT ChooseFromScript(HMENU menu, const std::string& loopName) {
     }
     break;
   }
+  if (shown) CloseMenuWindow(shown);
   LeaveModalLoop();
   return chosen;
 }
 
-UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system) {
+// `popup`: the menu came from TrackPopupMenu (WM_ENTERMENULOOP's wParam), not from the system's own keys or
+// clicks; `keyboard`: it was opened by a key, so its first item starts hot.
+UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system, bool popup = true, bool keyboard = false) {
   bool notify = !(flags & TPM_NONOTIFY);
-  SendMessageA(hwnd, WM_ENTERMENULOOP, TRUE, 0);
+  SendMessageA(hwnd, WM_ENTERMENULOOP, popup, 0);
   if (notify) SendMessageA(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(handle), 0);
   if (notify) SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(handle), MAKELPARAM(0, system));
   std::vector<MenuItemRecord> items;
@@ -164,7 +208,7 @@ UINT Track(HMENU handle, UINT flags, int x, int y, HWND hwnd, bool system) {
     Lock lock(UserLock());
     items = Snapshot(handle);
   }
-  UINT chosen = ChooseFromScript(handle, system ? "system menu" : "TrackPopupMenu");
+  UINT chosen = ChooseFromScript(handle, system ? "system menu" : "TrackPopupMenu", hwnd, {x, y}, flags, keyboard);
   if (IsWindow(hwnd)) SendMessageA(hwnd, WM_EXITMENULOOP, TRUE, 0);
   RecordTrackedMenu({hwnd, x, y, flags, items, chosen});
   return chosen;
@@ -188,11 +232,40 @@ std::vector<MenuItemRecord> MenuItems(HMENU menu) {
   return Snapshot(menu);
 }
 
-// The system menu by the mouse: its choice is posted as WM_SYSCOMMAND with the id as it is.
-void TrackSystemMenu(HWND hwnd, POINT at) {
+// The standard items follow the window as it is now, before the program hears WM_INITMENU (so it has the
+// last word); items the program removed stay removed, its own items are left alone.
+void EnableStandardItems(HWND hwnd, HMENU menu) {
+  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  bool minimized = style & WS_MINIMIZE, maximized = style & WS_MAXIMIZE;
+  bool noClose = GetClassLongA(hwnd, GCL_STYLE) & CS_NOCLOSE;
+  const std::pair<UINT, bool> items[] = {
+      {SC_RESTORE, minimized || maximized},
+      {SC_MOVE, !maximized},
+      {SC_SIZE, (style & WS_THICKFRAME) && !minimized && !maximized},
+      {SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !minimized},
+      {SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !maximized},
+      {SC_CLOSE, !noClose},
+  };
+  for (auto [id, enabled] : items) EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+  // The default (bold) item is what a double click on the icon does: Close, or Restore for a minimized window.
+  Lock lock(UserLock());
+  auto found = FindMenu(menu);
+  if (!found) return;
+  UINT defaultId = minimized ? SC_RESTORE : SC_CLOSE;
+  for (auto& item : found->items) {
+    bool standard = !(item.flags & MF_POPUP) && item.id >= 0xF000;
+    if (standard) item.flags = (item.id == defaultId) ? (item.flags | MF_DEFAULT) : (item.flags & ~MF_DEFAULT);
+  }
+}
+
+// The system menu: its choice is posted as WM_SYSCOMMAND with the id as it is.
+void TrackSystemMenu(HWND hwnd, POINT at, SystemMenuBy by) {
+  if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_SYSMENU)) return;
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   if (!menu) return;
-  UINT chosen = Track(menu, TPM_RETURNCMD, at.x, at.y, hwnd, true);
+  EnableStandardItems(hwnd, menu);
+  UINT chosen = Track(menu, TPM_RETURNCMD, at.x, at.y, hwnd, true, by == SystemMenuBy::ContextMenu,
+                      by == SystemMenuBy::Keyboard);
   if (chosen) PostMessageA(hwnd, WM_SYSCOMMAND, chosen, MAKELPARAM(at.x, at.y));
 }
 

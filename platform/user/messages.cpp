@@ -275,10 +275,20 @@ void LeaveModalLoop() {
 }
 
 bool ModalGetMessage(MSG* msg, const char* loopName) {
+  bool stopped = false;
+  return ModalGetMessageUntil(msg, loopName, nullptr, &stopped);
+}
+
+bool ModalGetMessageUntil(MSG* msg, const char* loopName, const std::function<bool()>& stop, bool* stopped) {
   (void)loopName;
   auto queue = CurrentQueue();
+  *stopped = false;
   for (;;) {
     kernel::EndThreadIfTerminated();
+    if (stop && stop()) {
+      *stopped = true;
+      return false;
+    }
     unsigned seen = WakeCount(*queue);
     if (Fetch(*queue, msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg->message == WM_QUIT) {

@@ -59,7 +59,19 @@ void RecordTrackedMenu(const TrackedMenu& record);
 void RecordHelp(const HelpRequest& record);
 void RecordExit(UINT flags);
 HBRUSH SysColorBrush(int index);
-void TrackSystemMenu(HWND hwnd, POINT at);
+// The system menu at `at` (screen); `popup` when it comes from a right click (WM_CONTEXTMENU), which tracks it
+// as TrackPopupMenu does, rather than from the icon or Alt+Space.
+enum class SystemMenuBy { Keyboard, Icon, ContextMenu };
+void TrackSystemMenu(HWND hwnd, POINT at, SystemMenuBy by);
+
+// The window a tracked menu is drawn in (menu_window.cpp): shown topmost at `at` as TrackPopupMenu's
+// `flags` align it, with the capture, the first item hot when opened by the keyboard; null for an empty menu.
+HWND OpenMenuWindow(HMENU menu, HWND owner, POINT at, UINT flags, bool keyboard);
+// Input the tracking loop takes out of its queue: keys and mouse belong to the menu while it is open.
+enum class MenuInput { NotForMenu, Taken, Done };
+MenuInput MenuWindowInput(HWND menuWindow, const MSG& msg, UINT* chosen);
+// Hides it, puts back the pixels it covered and destroys it.
+void CloseMenuWindow(HWND menuWindow);
 
 void ResetSystemColors();
 void ResetRecords();

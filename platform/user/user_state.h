@@ -205,11 +205,15 @@ void KillWindowTimers(HWND hwnd);
 // Modal loops: true when the loop may go on; false when it is stuck (the
 // stuck-loop handler was told) or WM_QUIT arrived (reposted).
 bool ModalGetMessage(MSG* msg, const char* loopName);
+// The same, but between waits (after each scripted action or sent message) `stop` may end the wait: false with
+// *stopped set (a move loop whose capture was taken away).
+bool ModalGetMessageUntil(MSG* msg, const char* loopName, const std::function<bool()>& stop, bool* stopped);
 void EnterModalLoop(const std::string& name);
 void LeaveModalLoop();
 
-// Mouse tracking loop of a caption drag (input.cpp).
-void RunMoveLoop(HWND hwnd, POINT start);
+// The move and size loop of SC_MOVE and SC_SIZE (size_move.cpp): `command` is the WM_SYSCOMMAND wParam, whose
+// low four bits name what the mouse grabbed at `start` (screen); none: the keyboard drives it.
+void RunSizeMoveLoop(HWND hwnd, WPARAM command, POINT start);
 // A window's own scroll bars (scrollbar.cpp): the tracking loop after a press on HTHSCROLL/HTVSCROLL, and
 // their drawing through a DC on the whole window (window coordinates). Not under UserLock().
 void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen);
@@ -231,7 +235,8 @@ struct ScreenBits {
   HGDIOBJ previous = nullptr;
 };
 ScreenBits SaveScreenBits(const RECT& area);
-// Draws the kept pixels with their top-left corner at screen point `to`, through the window's DC, and frees them.
+// Draws the kept pixels with their top-left corner at screen point `to`, through the window's DC (the whole
+// screen's for a null window), and frees them.
 void RestoreScreenBits(ScreenBits& bits, HWND hwnd, POINT to);
 
 }  // namespace host::user

@@ -318,9 +318,9 @@ ScreenBits SaveScreenBits(const RECT& area) {
 }
 
 void RestoreScreenBits(ScreenBits& bits, HWND hwnd, POINT to) {
-  HDC dc = MakeWindowDC(hwnd, true);
-  RECT frame;
-  GetWindowRect(hwnd, &frame);
+  HDC dc = hwnd ? MakeWindowDC(hwnd, true) : gdi::CreateScreenDC();
+  RECT frame{};
+  if (hwnd) GetWindowRect(hwnd, &frame);
   BitBlt(dc, to.x - frame.left, to.y - frame.top, bits.area.right - bits.area.left, bits.area.bottom - bits.area.top,
          bits.dc, 0, 0, SRCCOPY);
   gdi::DeleteWindowDC(dc);

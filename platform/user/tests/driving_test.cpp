@@ -29,13 +29,16 @@ struct Program {
   HANDLE created = nullptr;  // set once the window exists
   int answer = 0;
   bool showBox = false;
+  DWORD style = WS_POPUP | WS_VISIBLE;
+  bool translate = false;  // its loop calls TranslateMessage
+  DWORD threadId = 0;
 };
 
 // A program's thread: a window, then a message box or a message loop.
 DWORD WINAPI ProgramThread(LPVOID parameter) {
   auto* program = static_cast<Program*>(parameter);
-  program->window = CreateWindowExA(0, "Recorder", "program", WS_POPUP | WS_VISIBLE, 50, 50, 100, 80, nullptr,
-                                    nullptr, nullptr, nullptr);
+  program->window = CreateWindowExA(0, "Recorder", "program", program->style, 50, 50, 200, 150, nullptr, nullptr,
+                                    nullptr, nullptr);
   Recorder::Get().Name(program->window, "program");
   SetEvent(program->created);
   if (program->showBox) {
@@ -43,7 +46,10 @@ DWORD WINAPI ProgramThread(LPVOID parameter) {
     return 0;
   }
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (program->translate) TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
   return 0;
 }
 
@@ -51,6 +57,7 @@ HANDLE Start(Program& program) {
   program.created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD id;
   HANDLE thread = CreateThread(nullptr, 0, ProgramThread, &program, 0, &id);
+  program.threadId = id;
   EXPECT_EQ(WaitForSingleObject(program.created, 10000), (DWORD)WAIT_OBJECT_0);
   CloseHandle(program.created);
   return thread;
@@ -105,6 +112,42 @@ TEST_F(Driving, WaitUntilIdleReturnsOnceTheThreadHasTakenItsInput) {
   ASSERT_EQ(WaitForSingleObject(thread, 10000), (DWORD)WAIT_OBJECT_0);
   CloseHandle(thread);
   EXPECT_TRUE(WaitUntilIdle(program.window, 0));  // gone
+}
+
+// On the real clock a person drives the station: an open menu waits for their keys (ovx script's `key`).
+class DrivingOnTheRealClock : public UserTest {
+ protected:
+  void SetUp() override {
+    config_.realClock = true;
+    UserTest::SetUp();
+  }
+};
+
+TEST_F(DrivingOnTheRealClock, TheSystemMenuWaitsForTheKeysOfAnotherThread) {
+  Program program;
+  program.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  program.translate = true;
+  HANDLE thread = Start(program);
+  ASSERT_TRUE(WaitUntilIdle(program.window, 10000));
+  PressKey(VK_MENU);
+  TypeKey(VK_SPACE);
+  ReleaseKey(VK_MENU);
+  ASSERT_TRUE(WaitUntilIdle(program.window, 10000));
+  HWND shown = FindWindowA("#32768", nullptr);
+  EXPECT_NE(shown, nullptr) << "the menu is open and waits";
+  TypeKey(VK_UP);  // from Restore round to Close
+  ASSERT_TRUE(WaitUntilIdle(program.window, 10000));
+  EXPECT_TRUE(IsWindow(shown));
+  TypeKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntilIdle(program.window, 10000));
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_FALSE(IsWindow(program.window)) << "Close was chosen";
+  auto tracked = TrackedMenus();
+  ASSERT_EQ(tracked.size(), 1u);
+  EXPECT_EQ(tracked[0].chosen, (UINT)SC_CLOSE);
+  PostThreadMessageA(program.threadId, WM_QUIT, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), (DWORD)WAIT_OBJECT_0);
+  CloseHandle(thread);
 }
 
 }  // namespace

@@ -140,6 +140,121 @@ TEST_F(Menus, SystemMenuChoicesArriveUnmasked) {
   EXPECT_FALSE(IsMenu(sys));
 }
 
+// What the system menu's opening sends, the ways a person opens it. The window at 100,100 - 400,300 has its
+// own item 0x0123 appended to its copy of the menu, and that item is chosen.
+TEST_F(Menus, TheSystemMenuOpensFromTheKeyboardTheCaptionAndTheIcon) {
+  const std::vector<UINT> noise = {WM_NCHITTEST, WM_SETCURSOR, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT,
+                                   WM_NCMOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEACTIVATE, WM_SYSKEYUP, WM_KEYUP,
+                                   WM_NCLBUTTONUP, WM_GETTEXT, WM_MENUSELECT, WM_CAPTURECHANGED};
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    Lines expected;
+    WPARAM command, enteredByPopup;
+  };
+  const Case cases[] = {
+      {"Alt+Space",
+       [] {
+         PressKey(VK_MENU);
+         TypeKey(VK_SPACE);
+         ReleaseKey(VK_MENU);
+       },
+       {"w WM_SYSKEYDOWN", "w WM_SYSKEYDOWN", "w WM_SYSCHAR", "w WM_SYSCOMMAND", "w WM_ENTERMENULOOP",
+        "w WM_INITMENU", "w WM_INITMENUPOPUP", "w WM_EXITMENULOOP", "w WM_SYSCOMMAND"},
+       SC_KEYMENU, FALSE},
+      {"a right click on the caption",
+       [] { Click(250, 110, Button::Right); },
+       {"w WM_NCRBUTTONDOWN", "w WM_NCRBUTTONUP", "w WM_CONTEXTMENU", "w WM_ENTERMENULOOP", "w WM_INITMENU",
+        "w WM_INITMENUPOPUP", "w WM_EXITMENULOOP", "w WM_SYSCOMMAND"},
+       0, TRUE},
+      {"a click on the icon",
+       [] { Click(110, 110); },
+       {"w WM_NCLBUTTONDOWN", "w WM_SYSCOMMAND", "w WM_ENTERMENULOOP", "w WM_INITMENU", "w WM_INITMENUPOPUP",
+        "w WM_EXITMENULOOP", "w WM_SYSCOMMAND"},
+       SC_MOUSEMENU + HTSYSMENU, FALSE},
+  };
+  HWND hwnd = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {100, 100, 400, 300});
+  HMENU sys = GetSystemMenu(hwnd, FALSE);
+  ASSERT_TRUE(AppendMenuA(sys, MF_STRING, 0x0123, "&About"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PumpMessages();
+    AdvanceClock(1000);  // no double clicks
+    ClearLog();
+    ScriptChooseMenuItem(0x0123);
+    c.open();
+    PumpMessages();
+    EXPECT_EQ(Log(noise), c.expected);
+    auto entries = Recorder::Get().Entries();
+    std::vector<Logged> commands, entered;
+    for (auto& e : entries) {
+      if (e.msg == WM_SYSCOMMAND) commands.push_back(e);
+      if (e.msg == WM_ENTERMENULOOP) entered.push_back(e);
+    }
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].wParam, c.enteredByPopup);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().wParam, 0x0123u);
+    if (c.command) {
+      ASSERT_EQ(commands.size(), 2u);
+      EXPECT_EQ(commands[0].wParam, c.command);
+    }
+    auto tracked = TrackedMenus();
+    ASSERT_FALSE(tracked.empty());
+    EXPECT_EQ(tracked.back().owner, hwnd);
+    EXPECT_EQ(tracked.back().items.back().text, "&About");
+  }
+  // A right click in the client area asks for a context menu, which is no system menu.
+  size_t tracked = TrackedMenus().size();
+  ClearLog();
+  Click(250, 200, Button::Right);
+  PumpMessages();
+  EXPECT_EQ(Log(noise), (Lines{"w WM_RBUTTONDOWN", "w WM_RBUTTONUP", "w WM_CONTEXTMENU"}));
+  EXPECT_EQ(TrackedMenus().size(), tracked);
+}
+
+TEST_F(Menus, TheSystemMenusStandardItemsFollowTheWindow) {
+  constexpr UINT G = MF_GRAYED, D = MF_DEFAULT;
+  struct Case {
+    const char* what;
+    DWORD style, exStyle;
+    int show;
+    UINT restore, move, size, minimize, maximize, close;
+  };
+  const Case cases[] = {
+      {"overlapped", WS_OVERLAPPEDWINDOW, 0, SW_SHOWNORMAL, G, 0, 0, 0, 0, D},
+      {"maximized", WS_OVERLAPPEDWINDOW, 0, SW_MAXIMIZE, 0, G, G, 0, G, D},
+      {"minimized", WS_OVERLAPPEDWINDOW, 0, SW_MINIMIZE, D, 0, G, G, 0, 0},
+      {"sizable tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW, SW_SHOWNORMAL,
+       G, 0, 0, G, G, D},
+      {"fixed dialog frame", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, SW_SHOWNORMAL, G, 0, G, G, G, D},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwnd = Make("w", c.style, nullptr, {100, 100, 400, 300}, c.exStyle);
+    ShowWindow(hwnd, c.show);
+    PumpMessages();
+    SendMessageA(hwnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    auto items = TrackedMenus().back().items;
+    ASSERT_EQ(items.size(), 7u);
+    const std::pair<UINT, UINT> expected[] = {{SC_RESTORE, c.restore},   {SC_MOVE, c.move},
+                                              {SC_SIZE, c.size},         {SC_MINIMIZE, c.minimize},
+                                              {SC_MAXIMIZE, c.maximize}, {0, MF_SEPARATOR},
+                                              {SC_CLOSE, c.close}};
+    for (size_t i = 0; i < items.size(); ++i) {
+      SCOPED_TRACE(items[i].text);
+      EXPECT_EQ(items[i].id, expected[i].first);
+      EXPECT_EQ(items[i].state, expected[i].second);
+    }
+    DestroyWindow(hwnd);
+  }
+  // Without WS_SYSMENU there is no system menu to open.
+  HWND plain = Make("plain", WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  size_t tracked = TrackedMenus().size();
+  SendMessageA(plain, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  EXPECT_EQ(TrackedMenus().size(), tracked);
+}
+
 TEST_F(Menus, MenuBarTakesItsRow) {
   HWND hwnd = Make("w", WS_OVERLAPPEDWINDOW, nullptr, {0, 0, 300, 200});
   RECT before, after;

@@ -35,7 +35,7 @@ void PumpMessages();
 // ---- Scripting the waits of a UI thread ----
 // Actions run in order, one each time a thread would wait for input: in
 // GetMessageA, WaitMessage and every modal loop (message boxes, menus,
-// caption drags). A modal loop with no action left and no timer is stuck:
+// moving and sizing). A modal loop with no action left and no timer is stuck:
 // the stuck-loop handler is told the loop's name and the loop ends (a message
 // box answers its default button, a menu chooses nothing). On the virtual
 // clock a waiting thread with a timer lets the clock run to the timer.
@@ -49,7 +49,9 @@ void ScriptKey(UINT vk);
 void ScriptAdvanceClock(DWORD milliseconds);
 // Answers the message box that is open when this step comes up (IDOK, IDYES ...).
 void ScriptAnswerMessageBox(int answer);
-// Chooses the command id in the popup menu being tracked; 0 dismisses it.
+// Chooses the command id in the popup menu being tracked; 0 dismisses it. A tracked menu is drawn on the
+// screen (class "#32768") and also takes the keys and clicks scripted actions give; on the real clock, with
+// nothing scripted, it waits for them.
 void ScriptChooseMenuItem(UINT id);
 size_t PendingScriptSteps();
 void ClearScript();

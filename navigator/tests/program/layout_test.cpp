@@ -147,6 +147,28 @@ TEST_F(LayoutTest, SizingKeepsTheDesktopsAspect) {
   EXPECT_EQ(info.ptMaxTrackSize.y, 384 + 20 + 15 + 8 + 15);
 }
 
+// The same rule when a person drags the sizing border: the window manager's sizing loop asks
+// WM_GETMINMAXINFO and WM_WINDOWPOSCHANGING, and the height follows the width.
+TEST_F(LayoutTest, DraggingTheBorderKeepsTheDesktopsAspect) {
+  UseAdapter();
+  Start();
+  Navigator();
+  RECT before = WindowRect();
+  POINT grip{before.right - 2, before.bottom - 2};  // the lower right corner of the sizing frame
+  host::user::MoveMouse(grip.x, grip.y);
+  Settle();
+  host::user::PressButton();
+  Settle();
+  host::user::MoveMouse(grip.x + 60, grip.y + 5);
+  Settle();
+  host::user::ReleaseButton();
+  Settle();
+  RECT after = WindowRect();
+  int width = after.right - after.left;
+  EXPECT_GT(width, before.right - before.left) << "the drag widened the window";
+  EXPECT_EQ(after.bottom - after.top, (width - 8) * 1200 / 1600 + 8 + 15 + 20 + 15);
+}
+
 TEST_F(LayoutTest, WithOnlyTheToolbarTheSizeIsFixed) {
   UseAdapter();
   SetSetting("ShowItem", "Toolbar");

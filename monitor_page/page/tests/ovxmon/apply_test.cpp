@@ -22,18 +22,7 @@ enum class FileAfter { Unchanged, Absent, Other };
 enum class Choice { Nothing, Other, OtherThenApplied };
 
 void ClickTab(HWND sheet, const std::string& title) {
-  HWND tab = PropSheet_GetTabControl(sheet);
-  std::vector<std::string> titles = host::testing::TabTitles(tab);
-  for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
-    if (titles[i] != title) continue;
-    RECT item;
-    TabCtrl_GetItemRect(tab, i, &item);
-    POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(tab, &centre);
-    host::user::Click(centre.x, centre.y);
-    return;
-  }
-  ADD_FAILURE() << "no tab " << title;
+  EXPECT_TRUE(host::testing::ClickTab(PropSheet_GetTabControl(sheet), title)) << "no tab " << title;
 }
 
 HWND ConfirmationDialog() { return FindWindowA("#32770", kConfirmTitle); }

@@ -562,6 +562,9 @@ void OnInitPanel(HWND hwndDlg, TIMING_PANEL* panel) {
   SendDlgItemMessageA(hwndDlg, IDC_ADJUST_V_FRONT_PORCH_SPIN, UDM_SETRANGE, 0, MAKELPARAM(96, 1));
   SendDlgItemMessageA(hwndDlg, IDC_ADJUST_V_BACK_PORCH_SPIN, UDM_SETRANGE, 0, MAKELPARAM(96, 1));
   SendDlgItemMessageA(hwndDlg, IDC_ADJUST_V_SYNC_SPIN, UDM_SETRANGE, 0, MAKELPARAM(200, 1));
+  // The stepped spins only report their direction; a rising range makes the up arrow ask for a positive step.
+  for (const SPIN_FIELD& stepped : kSteppedFields)
+    if (stepped.spinId) SendDlgItemMessageA(hwndDlg, stepped.spinId, UDM_SETRANGE, 0, MAKELPARAM(0x7FFF, 0));
   FillRefreshList(panel);
   EnableItem(hwndDlg, IDC_ADJUST_UNDO, FALSE);
   UpdateAdjustButtons(panel);

@@ -349,6 +349,39 @@ TEST_F(TimingTest, ArrowKeysStepTheFocusedFieldOrPressTheirButton) {
   EXPECT_EQ(Working(), opening_);
 }
 
+void ClickArrow(HWND spin, bool up) {
+  RECT rect;
+  GetWindowRect(spin, &rect);
+  int height = rect.bottom - rect.top;
+  host::user::Click((rect.left + rect.right) / 2, up ? rect.top + height / 4 : rect.bottom - 1 - height / 4);
+}
+
+TEST_F(TimingTest, SpinningStepsByTheFieldsStep) {
+  SelectWorkingTiming(60);
+  ASSERT_EQ(opening_.hBackPorch, 136);
+  RunTimingTest({
+      [](HWND panel) {
+        Command(panel, IDC_ADJUST_DETAILS);
+        ClickArrow(GetDlgItem(panel, IDC_ADJUST_PIXEL_CLOCK_SPIN), true);
+      },
+      [&](HWND panel) {
+        TimingBlock faster = opening_;
+        faster.pixelClock += 10;
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_PIXEL_CLOCK), std::to_string(faster.pixelClock));
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_REFRESH), std::to_string(ComputeTimingRates(faster).refresh));
+        EXPECT_TRUE(Enabled(panel, IDC_ADJUST_APPLY));
+        ClickArrow(GetDlgItem(panel, IDC_ADJUST_H_BACK_PORCH_SPIN), false);
+      },
+      [&](HWND panel) {
+        // Zoom 1: a step of 32 from 136, rounded to a multiple of 32.
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_H_BACK_PORCH), "96");
+        EXPECT_EQ(Working(), opening_);  // nothing is applied before Apply
+        Command(panel, IDCANCEL);
+      },
+  });
+  EXPECT_TRUE(ProgrammedTimings().empty());
+}
+
 TEST_F(TimingTest, PickingABuiltInRate) {
   SelectWorkingTiming(60);
   driver::DisplayState state = driver::ReadDisplayState();

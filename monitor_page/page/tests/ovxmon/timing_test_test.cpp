@@ -349,6 +349,31 @@ TEST_F(TimingTest, ArrowKeysStepTheFocusedFieldOrPressTheirButton) {
   EXPECT_EQ(Working(), opening_);
 }
 
+TEST_F(TimingTest, AZoomedTimingShowsDisplayUnitsAndMovesByItsStep) {
+  SelectWorkingTiming(60, 2);
+  TimingBlock moved = opening_;
+  RunTimingTest({
+      [&](HWND panel) {
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_H_FRONT_PORCH), std::to_string(opening_.hFrontPorch / 2));
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_H_DISPLAY), std::to_string(opening_.hDisp / 2));
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_PIXEL_CLOCK), std::to_string(opening_.pixelClock / 2));
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_V_FRONT_PORCH), std::to_string(opening_.vFrontPorch));
+        ASSERT_TRUE(Enabled(panel, IDC_ADJUST_MOVE_LEFT));
+        Command(panel, IDC_ADJUST_MOVE_LEFT);
+        moved.hFrontPorch += 16;
+        moved.hBackPorch -= 16;
+        EXPECT_EQ(Working(), moved);
+        // The cursor passed the corners of the zoomed view and rests in the middle.
+        POINT cursor;
+        GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, kWidth / 2);
+        EXPECT_EQ(cursor.y, kHeight / 2);
+        Command(panel, IDOK);
+      },
+  });
+  EXPECT_EQ(Working(), moved);
+}
+
 void ClickArrow(HWND spin, bool up) {
   RECT rect;
   GetWindowRect(spin, &rect);
@@ -358,7 +383,7 @@ void ClickArrow(HWND spin, bool up) {
 
 TEST_F(TimingTest, SpinningStepsByTheFieldsStep) {
   SelectWorkingTiming(60);
-  ASSERT_EQ(opening_.hBackPorch, 136);
+  ASSERT_EQ(opening_.hBackPorch, 160);
   RunTimingTest({
       [](HWND panel) {
         Command(panel, IDC_ADJUST_DETAILS);
@@ -373,8 +398,8 @@ TEST_F(TimingTest, SpinningStepsByTheFieldsStep) {
         ClickArrow(GetDlgItem(panel, IDC_ADJUST_H_BACK_PORCH_SPIN), false);
       },
       [&](HWND panel) {
-        // Zoom 1: a step of 32 from 136, rounded to a multiple of 32.
-        EXPECT_EQ(ItemText(panel, IDC_ADJUST_H_BACK_PORCH), "96");
+        // Zoom 1: a step of 32 from 160.
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_H_BACK_PORCH), "128");
         EXPECT_EQ(Working(), opening_);  // nothing is applied before Apply
         Command(panel, IDCANCEL);
       },

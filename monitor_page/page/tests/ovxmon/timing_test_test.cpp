@@ -10,6 +10,7 @@
 #include <host/user.h>
 #include <host_testing/station_fixture.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +153,13 @@ TEST_F(TimingTest, OpensCollapsedWithTheMatchingBuiltInRatePreselected) {
     GetWindowRect(panel, &window);
     GetWindowRect(GetDlgItem(panel, IDC_ADJUST_COLLAPSE_MARK), &mark);
     EXPECT_EQ(window.bottom, mark.bottom);
+    // Zoom 1: the panel in the middle of the screen, the cursor too.
+    EXPECT_LE(std::abs((window.left + window.right) / 2 - kWidth / 2), 1);
+    EXPECT_LE(std::abs((window.top + window.bottom) / 2 - kHeight / 2), 1);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, kWidth / 2);
+    EXPECT_EQ(cursor.y, kHeight / 2);
     EXPECT_TRUE(ProgrammedTimings().empty());
     Command(panel, IDOK);
   }});
@@ -277,6 +285,29 @@ TEST_F(TimingTest, ApplyingEditedFieldsProgramsThem) {
   std::vector<TimingBlock> sent = ProgrammedTimings();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], expected);
+}
+
+TEST_F(TimingTest, TypingARateDerivesTheClock) {
+  SelectWorkingTiming(60);
+  LONGLONG hTotal = HorizontalTotal(opening_), vTotal = VerticalTotal(opening_);
+  RunTimingTest({
+      [&](HWND panel) {
+        Command(panel, IDC_ADJUST_DETAILS);
+        SetDlgItemTextA(panel, IDC_ADJUST_REFRESH, "75");
+        LONG clock = static_cast<LONG>(hTotal * vTotal * 75 / 1000);
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_PIXEL_CLOCK), std::to_string(clock));
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_LINE_RATE), std::to_string((clock * 2 + hTotal) / (2 * hTotal)));
+        // A typed rate keeps the list's choice; the user picks from it or types, not both.
+        EXPECT_NE(SendDlgItemMessageA(panel, IDC_ADJUST_REFRESH_LIST, CB_GETCURSEL, 0, 0), CB_ERR);
+        SetDlgItemTextA(panel, IDC_ADJUST_LINE_RATE, "48");
+        LONG refresh = static_cast<LONG>(48 * 1000 / vTotal);
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_REFRESH), std::to_string(refresh));
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_PIXEL_CLOCK), std::to_string(hTotal * vTotal * refresh / 1000));
+        Command(panel, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(Working(), opening_);
+  EXPECT_TRUE(ProgrammedTimings().empty());
 }
 
 std::vector<int> FocusWalk(HWND panel, int command, int count) {
@@ -405,6 +436,26 @@ TEST_F(TimingTest, SpinningStepsByTheFieldsStep) {
       },
   });
   EXPECT_TRUE(ProgrammedTimings().empty());
+}
+
+TEST_F(TimingTest, AButtonThatCanNoLongerAdjustHandsTheFocusToRestore) {
+  SelectWorkingTiming(60);
+  ASSERT_EQ(opening_.vBackPorch, 29);  // seven moves up leave 1, below the 5 a move needs
+  RunTimingTest({[&](HWND panel) {
+    SetFocus(GetDlgItem(panel, IDOK));
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(GetDlgCtrlID(GetFocus()), i == 0 ? IDOK : IDC_ADJUST_MOVE_UP) << i;
+      Command(panel, ID_KEY_UP, 1);
+    }
+    EXPECT_FALSE(Enabled(panel, IDC_ADJUST_MOVE_UP));
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_ADJUST_RESTORE);
+    EXPECT_EQ(Working().vBackPorch, 1);
+    Command(panel, ID_KEY_UP, 1);  // the key no longer moves anything
+    EXPECT_EQ(Working().vBackPorch, 1);
+    EXPECT_EQ(ProgrammedTimings().size(), 7u);
+    Command(panel, ID_KEY_OK, 1);
+  }});
+  EXPECT_EQ(Working(), Moved(opening_, opening_.vFrontPorch + 28));
 }
 
 TEST_F(TimingTest, PickingABuiltInRate) {

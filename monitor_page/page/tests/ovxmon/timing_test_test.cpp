@@ -458,6 +458,39 @@ TEST_F(TimingTest, AButtonThatCanNoLongerAdjustHandsTheFocusToRestore) {
   EXPECT_EQ(Working(), Moved(opening_, opening_.vFrontPorch + 28));
 }
 
+void TypeWithControl(UINT vk) {
+  host::user::PressKey(VK_CONTROL);
+  host::user::TypeKey(vk);
+  host::user::ReleaseKey(VK_CONTROL);
+}
+
+TEST_F(TimingTest, ControlKeysReachTheirButtons) {
+  SelectWorkingTiming(60);
+  TimingContext context{1, 220};
+  TimingBlock narrower = opening_;
+  ASSERT_TRUE(AdjustTiming(narrower, Adjustment::kWiderHorizontalBlanking, context));
+  RunTimingTest({
+      [](HWND) { TypeWithControl(VK_LEFT); },  // blanking wider: the picture narrower
+      [&](HWND panel) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(panel, IDC_ADJUST_NARROWER));
+        EXPECT_EQ(Working(), narrower);
+        TypeWithControl('Z');
+      },
+      [&](HWND panel) {
+        EXPECT_EQ(Working(), opening_);
+        EXPECT_EQ(GetFocus(), GetDlgItem(panel, IDC_ADJUST_RESTORE));
+        TypeWithControl('D');
+      },
+      [](HWND panel) {
+        EXPECT_EQ(ItemText(panel, IDC_ADJUST_DETAILS), "&Details <<");
+        EXPECT_TRUE(Enabled(panel, IDC_ADJUST_PIXEL_CLOCK));
+        EXPECT_FALSE(Enabled(panel, IDC_ADJUST_H_DISPLAY));
+        host::user::TypeKey(VK_RETURN);
+      },
+  });
+  EXPECT_TRUE(ProgrammedTimings() == (std::vector<TimingBlock>{narrower, opening_}));
+}
+
 TEST_F(TimingTest, PickingABuiltInRate) {
   SelectWorkingTiming(60);
   driver::DisplayState state = driver::ReadDisplayState();

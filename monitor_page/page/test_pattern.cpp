@@ -241,7 +241,11 @@ BOOL RealizePatternPalette(HWND hwnd, const TEST_PATTERN* pattern) {
 
 void OnInitPattern(HWND hwnd, TEST_PATTERN* pattern) {
   SetWindowLongA(hwnd, DWL_USER, reinterpret_cast<LONG>(pattern));
-  SetWindowPos(hwnd, NULL, 0, 0, pattern->width, pattern->height, SWP_NOZORDER);
+  // The template keeps its modal frame; the pattern drops it so that its W x H client is the whole screen and
+  // the corner ellipses and the outer grid lines are seen on the monitor.
+  SetWindowLongA(hwnd, GWL_EXSTYLE, GetWindowLongA(hwnd, GWL_EXSTYLE) & ~WS_EX_DLGMODALFRAME);
+  SetWindowLongA(hwnd, GWL_STYLE, GetWindowLongA(hwnd, GWL_STYLE) & ~(DS_MODALFRAME | WS_BORDER | WS_DLGFRAME));
+  SetWindowPos(hwnd, NULL, 0, 0, pattern->width, pattern->height, SWP_NOZORDER | SWP_FRAMECHANGED);
   if (pattern->bitsPerPixel == 8) CreatePatternPalette(pattern);
   PostMessageA(hwnd, WM_OVX_OPEN_PANEL, 0, 0);
 }

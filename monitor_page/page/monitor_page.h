@@ -64,6 +64,11 @@ struct MONITOR_PAGE {
   HBITMAP hTreeBitmaps[3];  // root, manufacturer, model
   HBITMAP hLeaveBitmap;     // button 1032
 
+  // The timing the test pattern and the adjustment panel work on: the timing of this user model whose display
+  // handle the customisation mode selected.
+  monitor_db::MonitorModel* pTestModel;
+  DWORD dwTestTimingHandle;
+
   HWND hwndProgress;  // the database build's progress bar while dialog 0x70 runs
   features::FeatureLibrary pageFeatures;  // the page's own binding, from WM_INITDIALOG to WM_DESTROY
 };
@@ -108,6 +113,13 @@ BOOL MonitorFilePath(LPCSTR fileName, LPSTR path, DWORD size);
 void EnterCustomisationMode(HWND hwndPage, HTREEITEM hItem);
 void DiscardCustomisationData();
 BOOL OnCustomisationCommand(HWND hwndPage, int id);
+
+// ---- test_pattern.cpp ----
+// The working timing of the test (null when the selection names none).
+monitor_db::MonitorTiming* WorkingTiming();
+// Covers the screen with the test pattern and runs the timing adjustment panel over it; returns when both have
+// ended. The display must already show the working timing's resolution, `width` x `height`.
+void ShowTimingTest(int width, int height, HWND hwndParent);
 
 // ---- monitor_apply.cpp ----
 // PSN_APPLY: the answer for DWL_MSGRESULT (PSNRET_INVALID_NOCHANGEPAGE when the apply is refused).

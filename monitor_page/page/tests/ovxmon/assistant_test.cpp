@@ -64,7 +64,7 @@ TEST_F(AssistantTest, WalksToSelectDeviceAndBackToTheRememberedPage) {
   EXPECT_NE(FindWindowA(nullptr, "Change Display Type"), nullptr);
   // The user looks at the list for a moment (the assistant polls for it), leaves it, and the assistant confirms
   // the display type dialog and goes back.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   HWND cancel = WaitFor([selectDevice] { return GetDlgItem(selectDevice, IDCANCEL); });
   ASSERT_NE(cancel, nullptr);
   PostMessageA(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

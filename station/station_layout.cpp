@@ -22,6 +22,7 @@
 #include "database_commands.h"
 #include "dialog_tour.h"
 #include "navigator_tour.h"
+#include "tray_tour.h"
 #include "window_tour.h"
 
 namespace fs = std::filesystem;
@@ -335,6 +336,9 @@ int TourCommand(const std::string& outDir) {
   std::printf("\n== navigator\n");
   std::fflush(stdout);
   NavigatorTour(root, stdout);
+  std::printf("\n== tray switcher\n");
+  std::fflush(stdout);
+  TrayTour(root, stdout);
   if (temporary) std::printf("(the screenshots go with the temporary station; keep it with --out DIR)\n");
   std::fflush(stdout);
   host::ShutdownStation();

@@ -531,6 +531,9 @@ class Runner {
       return std::string("no popup menu is open");
     const size_t before = host::user::TrackedMenus().size();
     host::user::ScriptChooseMenuItem(id);
+    // A menu waiting for input looks at the script when its thread wakes.
+    for (HWND owner = GetWindow(shown, GW_OWNER); owner; owner = nullptr) PostMessageA(owner, WM_NULL, 0, 0);
+    PostMessageA(shown, WM_NULL, 0, 0);
     if (!WaitFor(kSettleMs, [&] { return host::user::TrackedMenus().size() > before; })) {
       host::user::ClearScript();
       return std::string("the menu did not take the choice");

@@ -66,6 +66,7 @@ int TrayTour(const std::string& folder, std::FILE* out) {
     host::user::WaitUntilIdle(icon.window, kSettleMs);
     if (!Screenshot(folder, "tray-menu.png", out)) result = 1;
     host::user::ScriptChooseMenuItem(0);
+    PostMessageA(icon.window, WM_NULL, 0, 0);  // a menu waiting for input looks at the script when woken
     WaitUntil([&] { return host::user::TrackedMenus().size() > before; });
     for (const auto& item : host::user::TrackedMenus().back().items)
       std::fprintf(out, "  %s%s\n", item.state & MF_CHECKED ? "[x] " : "    ",

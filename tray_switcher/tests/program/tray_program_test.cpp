@@ -44,6 +44,8 @@ class TrayProgramTest : public host::testing::StationTest {
   void SetUp() override {
     config_.realClock = true;
     StationTest::SetUp();
+    for (const char* folder : {"C:\\Program Files", "C:\\Program Files\\Orvane OVX Deskforge", kFolder, kNavigatorFolder})
+      CreateDirectoryA(folder, nullptr);
     ASSERT_TRUE(host::InstallModule("ovxTShift.EXE", kFolder));
     ASSERT_TRUE(host::InstallModule("m_tshift.dll", kFolder));
     SetText(kDeskforge, "OVXINFpath", "C:\\Program Files\\Orvane OVX Deskforge\\Mon");
@@ -102,6 +104,7 @@ class TrayProgramTest : public host::testing::StationTest {
       return shown && IsWindowVisible(shown);
     }));
     host::user::ScriptChooseMenuItem(choice);
+    PostMessageA(window_, WM_NULL, 0, 0);  // a menu waiting for input looks at the script when woken
     EXPECT_TRUE(WaitFor([&] { return host::user::TrackedMenus().size() > before; }));
     host::user::WaitUntilIdle(window_, 5000);
     const auto menus = host::user::TrackedMenus();
@@ -148,7 +151,9 @@ TEST_F(TrayProgramTest, MenuListsTheSchemesTheDriverTakesWithTheOneInForceChecke
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(items[i].id, expected[i].id);
-    if (!(expected[i].state & MF_SEPARATOR)) EXPECT_EQ(items[i].text, expected[i].text);
+    if (!(expected[i].state & MF_SEPARATOR)) {
+      EXPECT_EQ(items[i].text, expected[i].text);
+    }
     EXPECT_EQ(items[i].state & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR), expected[i].state);
   }
   EXPECT_FALSE(IsWindowVisible(window_));
@@ -224,10 +229,11 @@ TEST_F(TrayProgramTest, RefusalsAtStartUp) {
     EXPECT_EQ(WaitForExit(process), c.exitCode);
     std::vector<std::string> texts;
     for (const auto& box : host::user::MessageBoxes()) texts.push_back(box.text);
-    if (c.text)
+    if (c.text) {
       EXPECT_EQ(texts, std::vector<std::string>{c.text});
-    else
+    } else {
       EXPECT_TRUE(texts.empty());
+    }
     EXPECT_EQ(Icon(), nullptr);
   }
   host::ovxctrl::RefuseAttach(false);

@@ -138,7 +138,9 @@ TEST_F(SwitchTest, KeptOrUndoneForEachKindOfSwitch) {
     EXPECT_EQ(answers_.confirmAsked, c.confirmAsked);
     EXPECT_EQ(answers_.notices, c.notices);
     EXPECT_EQ(host::adapter::CurrentState().modeChangeDepth, 0);
-    if (c.onTheFly && c.target.bitsPerPixel == 16) EXPECT_EQ(Config("BitsPerPixel"), c.confirm ? "16" : "8");
+    if (c.onTheFly && c.target.bitsPerPixel == 16) {
+      EXPECT_EQ(Config("BitsPerPixel"), c.confirm ? "16" : "8");
+    }
     EXPECT_EQ(host::adapter::CurrentState().restartRequests - restartsBefore, c.onTheFly ? 0 : 1);
   }
 }
@@ -217,6 +219,44 @@ TEST_F(SwitchTest, RefusedDepthOnTheFlyIsNotStoredForTheNextStart) {
   EXPECT_EQ(Switch(MakeScheme(1024, 768, 1600, 1200, 24)), tshift::SwitchOutcome::Failed);
   EXPECT_EQ(Config("BitsPerPixel"), "8");
   EXPECT_EQ(Adapter(), "1024x768 on 1600x1200x8");
+}
+
+}  // namespace
+
+namespace {
+
+void SetRaw(const std::string& path, const char* name, const std::string& bytes) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+  RegCloseKey(key);
+}
+
+// Texts as installers store them, without their NUL; a scheme the driver refuses and one that cannot be read
+// are left out, the others keep their order.
+TEST_F(SwitchTest, LoadedSchemesKeepTheirOrderAndLeaveOutRefusedOnes) {
+  const std::string schemes = tshift::kSchemesKey;
+  auto add = [&](const char* name, const char* display, const char* bpp) {
+    SetRaw(schemes + "\\" + name, "Display Resolution", display);
+    SetRaw(schemes + "\\" + name, "Desktop Resolution", display);
+    SetRaw(schemes + "\\" + name, "Bits per Pixel", bpp);
+    SetRaw(schemes + "\\" + name, "Offscreen Usage", "2D");
+  };
+  add("b 800", "800,600", "8");
+  add("a 1600 at 32 bits", "1600,1200", "32");  // more than 4 MB: refused by the driver
+  add("c broken", "800;600", "8");
+  add("d 1024", "1024,768", "16");
+  // A text that fills the whole buffer without a NUL is cut, not run past.
+  SetRaw(schemes + "\\e long", "Display Resolution", "640,480" + std::string(249, '0'));
+  SetRaw(schemes + "\\e long", "Bits per Pixel", "8");
+  const std::vector<tshift::Scheme> list = tshift::LoadSchemes();
+  std::vector<std::string> names;
+  for (const auto& s : list) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"b 800", "d 1024"}));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].bitsPerPixel, 16);
+  EXPECT_EQ(list[1].offscreenUsage, driver::kOffscreen2D);
 }
 
 }  // namespace

@@ -68,9 +68,11 @@ int TrayTour(const std::string& folder, std::FILE* out) {
     host::user::ScriptChooseMenuItem(0);
     PostMessageA(icon.window, WM_NULL, 0, 0);  // a menu waiting for input looks at the script when woken
     WaitUntil([&] { return host::user::TrackedMenus().size() > before; });
-    for (const auto& item : host::user::TrackedMenus().back().items)
-      std::fprintf(out, "  %s%s\n", item.state & MF_CHECKED ? "[x] " : "    ",
-                   item.state & MF_SEPARATOR ? "----" : item.text.c_str());
+    const std::vector<host::user::TrackedMenu> menus = host::user::TrackedMenus();
+    if (menus.size() > before)
+      for (const auto& item : menus.back().items)
+        std::fprintf(out, "  %s%s\n", item.state & MF_CHECKED ? "[x] " : "    ",
+                     item.state & MF_SEPARATOR ? "----" : item.text.c_str());
   }
   // Exit, as its menu's last item does.
   PostMessageA(icon.window, WM_COMMAND, 40003, 0);

@@ -3,6 +3,7 @@
 // hold after a confirmation, a refusal and a timed-out confirmation (which
 // answers as a refusal does), for each kind of switch.
 #include <host/adapter.h>
+#include <host/user.h>
 #include <host_testing/station_fixture.h>
 #include <windows.h>
 
@@ -178,6 +179,29 @@ TEST_F(SwitchTest, RefusedFontSwitchPutsTheSmallFontsBack) {
   EXPECT_EQ(Config("fonts.fon"), "vgasys.fon");
   EXPECT_EQ(Font("Small Fonts (VGA res)"), "smalle.fon");
   EXPECT_EQ(Font("Small Fonts (8514/a res)"), "<none>");
+}
+
+TEST_F(SwitchTest, RestartWithShiftHeldRestartsWindows) {
+  struct Case {
+    const char* what;
+    INT_PTR answer;
+    std::vector<UINT> exits;
+    int driverRestarts;
+  } cases[] = {
+      {"restart", 1, {}, 1},
+      {"restart with SHIFT held", 0x8001, {EWX_REBOOT}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseAdapter(1024, 768, 1024, 768, 8, false);
+    host::user::ClearRecords();
+    const int before = host::adapter::CurrentState().restartRequests;
+    answers_ = Answers{};
+    answers_.restart = c.answer;
+    EXPECT_EQ(Switch(MakeScheme(1024, 768, 1024, 768, 16)), tshift::SwitchOutcome::Switched);
+    EXPECT_EQ(host::user::ExitRequests(), c.exits);
+    EXPECT_EQ(host::adapter::CurrentState().restartRequests - before, c.driverRestarts);
+  }
 }
 
 TEST_F(SwitchTest, RestartQuestionThatCouldNotBeShownIsARefusal) {

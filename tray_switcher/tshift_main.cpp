@@ -86,7 +86,8 @@ extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   g_switcher.onTheFlyDepth = gate.onTheFlyDepth;
 
   if (!RegisterSwitcherClass()) return FailStart(IDS_TSHIFT_REGISTER_FAILED);
-  // WM_CREATE reports its own failures (the feature library, the tray icon).
+  // Made without WS_VISIBLE: the window only receives messages and is never shown. WM_CREATE reports its own
+  // failures (the feature library).
   HWND window = CreateWindowExA(0, kSwitcherClass, kSwitcherTitle, WS_POPUP | WS_BORDER, 0, 0, 100, 100, NULL, NULL,
                                 instance, NULL);
   if (!window) {

@@ -198,10 +198,6 @@ LRESULT CALLBACK SwitcherWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
       OnCommand(window, LOWORD(wParam));
       return 0;
-    case WM_SHOWWINDOW:
-      // The window only receives messages; it is never shown.
-      if (wParam) return 0;
-      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -69,9 +69,12 @@ DWORD AskWord(const Input& input, bool* answered) {
 }
 
 // A request whose answer callers do not read (still given its tabled room).
-void Send(const Input& input, int outputSize, bool* answered) {
-  BYTE out[4];
+// The first answer word (0 when there is none or the driver did not answer).
+DWORD Send(const Input& input, int outputSize, bool* answered) {
+  BYTE out[4] = {};
   Report(answered, Request(input.bytes, input.size, outputSize ? out : nullptr, outputSize));
+  LittleEndianReader in(out, sizeof(out));
+  return outputSize >= 4 ? in.Word32() : 0;
 }
 
 // A request answered by one timing block.
@@ -171,7 +174,7 @@ void FormatModeText(LONG width, LONG height, LONG bitsPerPixel, char (&text)[32]
            static_cast<long>(bitsPerPixel));
 }
 
-void SwitchDepthOnTheFly(LONG desktopWidth, LONG desktopHeight, LONG bitsPerPixel, bool* answered) {
+bool SwitchDepthOnTheFly(LONG desktopWidth, LONG desktopHeight, LONG bitsPerPixel, bool* answered) {
   char text[32];
   FormatModeText(desktopWidth, desktopHeight, bitsPerPixel, text);
   Input input{};
@@ -179,12 +182,12 @@ void SwitchDepthOnTheFly(LONG desktopWidth, LONG desktopHeight, LONG bitsPerPixe
   out.Word32(kDepthOnTheFly);
   out.Bytes(text, sizeof(text));
   input.size = static_cast<int>(out.size());
-  Send(input, 4, answered);
+  return Send(input, 4, answered) != 0;
 }
 
-void SetDisplayResolution(LONG width, LONG height, bool* answered) {
+bool SetDisplayResolution(LONG width, LONG height, bool* answered) {
   const DWORD params[2] = {static_cast<DWORD>(width), static_cast<DWORD>(height)};
-  Send(MakeInput(kDisplayResolution, params, 2), 4, answered);
+  return Send(MakeInput(kDisplayResolution, params, 2), 4, answered) != 0;
 }
 
 void RequestRestart(bool* answered) { Send(MakeInput(kRestart), 4, answered); }

@@ -141,9 +141,10 @@ bool CanSetMode(const ModeQuery& mode, bool* answered = nullptr);
 void BeginModeChange(bool* answered = nullptr);
 void EndModeChange(bool* answered = nullptr);
 // 0xC4D8ACD7: "%dx%dx%d" of desktop width, height and depth, in 32 bytes.
-void SwitchDepthOnTheFly(LONG desktopWidth, LONG desktopHeight, LONG bitsPerPixel, bool* answered = nullptr);
-// 0xC4D8ACDE: a new display size inside the unchanged desktop.
-void SetDisplayResolution(LONG width, LONG height, bool* answered = nullptr);
+// True when the driver answered that it changed the depth.
+bool SwitchDepthOnTheFly(LONG desktopWidth, LONG desktopHeight, LONG bitsPerPixel, bool* answered = nullptr);
+// 0xC4D8ACDE: a new display size inside the unchanged desktop; true when the driver took it.
+bool SetDisplayResolution(LONG width, LONG height, bool* answered = nullptr);
 void RequestRestart(bool* answered = nullptr);
 // Zoom 0 is sent as given: callers pass their zoom "or 1".
 RefreshRates ReadRefreshRates(LONG width, LONG height, LONG bitsPerPixel, LONG zoom, bool* answered = nullptr);

@@ -20,10 +20,10 @@ struct Line {
   std::vector<std::string> args;  // words and quoted texts, unescaped
   std::string commandLine;        // start: the rest of the line as written
   int id = -1;                    // click, expect-text, print-text: the control id (-1: click by caption);
-                                  // sysmenu and click-tool: the command
+                                  // sysmenu, click-tool and menu: the command; tray-click: the icon
   DWORD milliseconds = 0;         // wait, wait-window, wait-gone
   std::vector<UINT> keys;         // key: the modifiers held, then the key
-  int button = 0;                 // answer: IDOK, IDCANCEL ...
+  int button = 0;                 // answer: IDOK, IDCANCEL ...; tray-click: 0 left, 1 right
   HKEY root = nullptr;            // print-registry
   std::string path;               // print-registry: the key below the root
   std::vector<int> points;        // drag: X1 Y1 X2 Y2

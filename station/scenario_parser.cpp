@@ -76,6 +76,9 @@ constexpr Verb kVerbs[] = {
     {"sysmenu", 2, 2, "sysmenu \"TITLE\" ID"},
     {"click-tool", 2, 2, "click-tool \"TITLE\" ID"},
     {"print-window", 1, 1, "print-window \"TITLE\""},
+    {"tray-click", 1, 2, "tray-click ID [left|right]"},
+    {"menu", 1, 1, "menu ID"},
+    {"print-tray", 0, 0, "print-tray"},
 };
 
 constexpr double kLongestWaitSeconds = 3600;
@@ -217,6 +220,17 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
     if (args[0].empty()) return std::string("an empty title");
     line.title = args[0];
     return ParseId(args[1], &line.id);
+  } else if (verb == "tray-click") {
+    line.button = 0;
+    if (args.size() == 2) {
+      if (args[1] == "right")
+        line.button = 1;
+      else if (args[1] != "left")
+        return "\"" + args[1] + "\" is no mouse button (left, right)";
+    }
+    return ParseId(args[0], &line.id);
+  } else if (verb == "menu") {
+    return ParseId(args[0], &line.id);
   } else if (verb == "print-window") {
     if (args[0].empty()) return std::string("an empty title");
     line.title = args[0];

@@ -11,6 +11,7 @@
 #include <host/gdi.h>
 #include <host/station.h>
 #include <mode_file_report.h>
+#include <host/shell.h>
 #include <host/user.h>
 #include <prsht.h>
 #include <windows.h>
@@ -154,6 +155,9 @@ class Runner {
     if (verb == "sysmenu") return SystemMenu(line.title, line.id);
     if (verb == "click-tool") return ClickTool(line.title, line.id);
     if (verb == "print-window") return PrintWindow(line.title);
+    if (verb == "tray-click") return TrayClick(static_cast<UINT>(line.id), line.button == 1);
+    if (verb == "menu") return ChooseMenuItem(static_cast<UINT>(line.id));
+    if (verb == "print-tray") return PrintTray();
     return "no action for \"" + verb + "\"";
   }
 
@@ -505,6 +509,45 @@ class Runner {
     SendMessageA(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&area));
     MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&area), 2);
     return ClickAt(toolbar, area, "the toolbar button " + std::to_string(id));
+  }
+
+  // Moves the mouse onto the notification area's icon and clicks it there, as a person does.
+  Result TrayClick(UINT id, bool right) {
+    for (const host::shell::TrayIcon& icon : host::shell::TrayIcons()) {
+      if (icon.id != id) continue;
+      host::user::MoveMouse((icon.rect.left + icon.rect.right) / 2, (icon.rect.top + icon.rect.bottom) / 2);
+      if (!host::shell::ClickTrayIcon(icon.window, id, right ? host::user::Button::Right : host::user::Button::Left))
+        return "the tray icon " + std::to_string(id) + " took no click";
+      Settle(icon.window);
+      return std::nullopt;
+    }
+    return "the notification area has no icon " + std::to_string(id);
+  }
+
+  // Chooses the item of the popup menu being tracked, as the menu's own input would.
+  Result ChooseMenuItem(UINT id) {
+    HWND shown = nullptr;
+    if (!WaitFor(kSettleMs, [&] { return (shown = FindWindowA("#32768", nullptr)) && IsWindowVisible(shown); }))
+      return std::string("no popup menu is open");
+    const size_t before = host::user::TrackedMenus().size();
+    host::user::ScriptChooseMenuItem(id);
+    // A menu waiting for input looks at the script when its thread wakes.
+    for (HWND owner = GetWindow(shown, GW_OWNER); owner; owner = nullptr) PostMessageA(owner, WM_NULL, 0, 0);
+    PostMessageA(shown, WM_NULL, 0, 0);
+    if (!WaitFor(kSettleMs, [&] { return host::user::TrackedMenus().size() > before; })) {
+      host::user::ClearScript();
+      return std::string("the menu did not take the choice");
+    }
+    const host::user::TrackedMenu menu = host::user::TrackedMenus().back();
+    if (menu.chosen != id) return "the menu has no item " + std::to_string(id) + " that can be chosen";
+    if (IsWindow(menu.owner)) Settle(menu.owner);
+    return std::nullopt;
+  }
+
+  Result PrintTray() {
+    for (const host::shell::TrayIcon& icon : host::shell::TrayIcons())
+      std::fprintf(out_, "tray icon %u: \"%s\"%s\n", icon.id, icon.tip.c_str(), icon.icon ? "" : " (no icon)");
+    return std::nullopt;
   }
 
   Result PrintWindow(const std::string& title) {

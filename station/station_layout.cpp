@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapter_tour.h"
@@ -21,6 +22,7 @@
 #include "database_commands.h"
 #include "dialog_tour.h"
 #include "navigator_tour.h"
+#include "tray_tour.h"
 #include "window_tour.h"
 
 namespace fs = std::filesystem;
@@ -40,11 +42,76 @@ constexpr const char* kInstallFolder = "C:\\Program Files\\Orvane OVX Deskforge"
 constexpr const char* kMonitorFolder = "C:\\Program Files\\Orvane OVX Deskforge\\Mon";
 // The navigator's folder beside the monitor folder, where the tray switcher starts it from.
 constexpr const char* kNavigatorFolder = "C:\\Program Files\\Orvane OVX Deskforge\\PVUE";
+constexpr const char* kSwitcherFolder = "C:\\Program Files\\Orvane OVX Deskforge\\TSHIFT";
 
 bool SetText(HKEY key, const char* name, const std::string& text) {
   // Texts are stored with their length and without the terminating NUL.
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
                         static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
+}
+
+// The display schemes the installation offers in the tray switcher: for the default adapter (1024 x 768 in
+// 256 colours, small fonts) one is in force.
+struct SeededScheme {
+  const char* name;
+  const char* display;
+  const char* desktop;
+  const char* bitsPerPixel;
+  const char* fontSize;
+};
+constexpr SeededScheme kSeededSchemes[] = {
+    {"640 x 480 on a 1024 x 768 desktop", "640,480", "1024,768", "8", "96"},
+    {"800 x 600", "800,600", "800,600", "8", "96"},
+    {"1024 x 768", "1024,768", "1024,768", "8", "96"},
+    {"1024 x 768, 65536 colours", "1024,768", "1024,768", "16", "96"},
+    {"1024 x 768, large fonts", "1024,768", "1024,768", "8", "120"},
+};
+// Windows' small raster fonts, as its setup leaves them.
+constexpr const char* kSmallFontEntries[][2] = {
+    {"Courier 10,12,15 (VGA res)", "coure.fon"},
+    {"MS Sans Serif 8,10,12,14,18,24 (VGA res)", "sserife.fon"},
+    {"MS Serif 8,10,12,14,18,24 (VGA res)", "serife.fon"},
+    {"Small Fonts (VGA res)", "smalle.fon"},
+    {"Symbol 8,10,12,14,18,24 (VGA res)", "symbole.fon"},
+};
+
+bool SetKeyText(HKEY root, const std::string& path, const char* name, const std::string& text);
+
+bool HasSubkeys(HKEY root, const char* path) {
+  HKEY key;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  char name[256];
+  const bool any = RegEnumKeyA(key, 0, name, sizeof name) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return any;
+}
+
+// Only into a station that has none yet: a user's own schemes and fonts are kept.
+bool SeedSchemesAndFonts() {
+  bool ok = true;
+  const std::string schemes = "SOFTWARE\\Orvane\\Deskforge\\Schemes";
+  if (!HasSubkeys(HKEY_LOCAL_MACHINE, schemes.c_str())) {
+    for (const SeededScheme& s : kSeededSchemes) {
+      const std::string key = schemes + "\\" + s.name;
+      ok = ok && SetKeyText(HKEY_LOCAL_MACHINE, key, "Display Resolution", s.display) &&
+           SetKeyText(HKEY_LOCAL_MACHINE, key, "Desktop Resolution", s.desktop) &&
+           SetKeyText(HKEY_LOCAL_MACHINE, key, "Lock Display", "0") &&
+           SetKeyText(HKEY_LOCAL_MACHINE, key, "Font Size", s.fontSize) &&
+           SetKeyText(HKEY_LOCAL_MACHINE, key, "Bits per Pixel", s.bitsPerPixel);
+    }
+  }
+  HKEY fonts;
+  if (RegOpenKeyExA(HKEY_CURRENT_CONFIG, "Display\\Fonts", 0, KEY_READ, &fonts) == ERROR_SUCCESS) {
+    RegCloseKey(fonts);
+    return ok;
+  }
+  for (const auto& entry : kSmallFontEntries) ok = ok && SetKeyText(HKEY_CURRENT_CONFIG, "Display\\Fonts", entry[0], entry[1]);
+  for (const auto& [name, value] : {std::pair{"fonts.fon", "vgasys.fon"}, std::pair{"fixedfon.fon", "vgafix.fon"},
+                                    std::pair{"oemfonts.fon", "vgaoem.fon"}, std::pair{"DPILogicalX", "96"},
+                                    std::pair{"DPILogicalY", "96"}, std::pair{"DPIPhysicalX", "96"},
+                                    std::pair{"DPIPhysicalY", "96"}})
+    ok = ok && SetKeyText(HKEY_CURRENT_CONFIG, "Display\\Settings", name, value);
+  return ok;
 }
 
 bool WriteInstalledRegistry() {
@@ -64,11 +131,11 @@ bool WriteInstalledRegistry() {
   if (RegQueryValueExA(deskforge, "OVXINFpath", nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
     ok = SetText(deskforge, "OVXINFpath", kMonitorFolder);
   RegCloseKey(deskforge);
-  return ok;
+  return ok && SeedSchemesAndFonts();
 }
 
 bool CreateFolders() {
-  for (const char* folder : {"C:\\Program Files", kInstallFolder, kMonitorFolder, kNavigatorFolder})
+  for (const char* folder : {"C:\\Program Files", kInstallFolder, kMonitorFolder, kNavigatorFolder, kSwitcherFolder})
     if (!CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   return true;
 }
@@ -88,6 +155,8 @@ constexpr ShippedModule kShippedModules[] = {
     {"OVXCTRL.DLL", "C:\\WINDOWS\\SYSTEM"},
     {"ovxPVue.EXE", kNavigatorFolder},
     {"m_pvue.dll", kNavigatorFolder},
+    {"ovxTShift.EXE", kSwitcherFolder},
+    {"m_tshift.dll", kSwitcherFolder},
 };
 constexpr const char* kMonitorPageServer = "C:\\WINDOWS\\SYSTEM\\OVXMON.DLL";
 constexpr const char* kMonitorPageClass = "{6A47A581-28AC-11CF-B09F-0020AFE66457}";
@@ -267,6 +336,9 @@ int TourCommand(const std::string& outDir) {
   std::printf("\n== navigator\n");
   std::fflush(stdout);
   NavigatorTour(root, stdout);
+  std::printf("\n== tray switcher\n");
+  std::fflush(stdout);
+  TrayTour(root, stdout);
   if (temporary) std::printf("(the screenshots go with the temporary station; keep it with --out DIR)\n");
   std::fflush(stdout);
   host::ShutdownStation();

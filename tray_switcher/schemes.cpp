@@ -189,9 +189,10 @@ bool ReadText(HKEY key, const char* name, char* text, int size) {
   return true;
 }
 
+// As the system's settings are kept: with their length, without the terminating NUL.
 bool WriteText(HKEY key, const char* name, const char* text) {
   return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                        static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
+                        static_cast<DWORD>(std::strlen(text))) == ERROR_SUCCESS;
 }
 
 namespace {

@@ -125,6 +125,14 @@ void OnDisplayChanged(int width, int height, int bitsPerPixel) {
     WindowManager().cursor.y = std::clamp<LONG>(WindowManager().cursor.y, limits.top, limits.bottom - 1);
   }
   PaintDesktop({0, 0, width, height});
+  // The new screen holds nothing of the windows: every one paints itself again, children and frames too.
+  std::vector<HWND> tops;
+  {
+    Lock lock(UserLock());
+    if (auto desktop = FindWindowPtr(WindowManager().desktop)) tops = desktop->children;
+  }
+  for (HWND hwnd : tops)
+    if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   Broadcast(WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(width, height), false);
 }
 

@@ -257,4 +257,13 @@ bool ReadMonitorAnswersDdc(bool* answered) { return AskWord(MakeInput(kMonitorDd
 
 bool ReadModeSuitsPnpMonitor(bool* answered) { return AskWord(MakeInput(kModeSuitsPnp), answered) != 0; }
 
+POINT CentreInVisiblePart(const DisplayState& state, const VisibleOrigin& origin, LONG width, LONG height) {
+  const LONG zoom = state.zoom > 0 ? state.zoom : 1;
+  const LONG visibleWidth = state.displayWidth / zoom, visibleHeight = state.displayHeight / zoom;
+  POINT at{origin.x, origin.y};
+  if (visibleWidth > width) at.x += (visibleWidth - width) / 2;
+  if (visibleHeight > height) at.y += (visibleHeight - height) / 2;
+  return at;
+}
+
 }  // namespace driver

@@ -161,6 +161,10 @@ void ReadMonitorDeviceKey(char (&key)[kDeviceKeyBytes], bool* answered = nullptr
 bool ReadMonitorAnswersDdc(bool* answered = nullptr);
 bool ReadModeSuitsPnpMonitor(bool* answered = nullptr);
 
+// Where a window of the given size goes to be centred in the part of the desktop the display shows, at any
+// zoom and pan; a window larger than that part keeps to its upper left corner.
+POINT CentreInVisiblePart(const DisplayState& state, const VisibleOrigin& origin, LONG width, LONG height);
+
 // The "%dx%dx%d" text of 0xC4D8ACD7, cut to its 32 bytes and terminated.
 void FormatModeText(LONG width, LONG height, LONG bitsPerPixel, char (&text)[32]);
 

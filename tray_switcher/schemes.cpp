@@ -130,15 +130,6 @@ const FontSet kLargeFonts = {
 const FontSet& FontSetFor(LONG fontSize) { return fontSize > kLargeFontsAbove ? kLargeFonts : kSmallFonts; }
 const FontSet& OtherFontSet(LONG fontSize) { return fontSize > kLargeFontsAbove ? kSmallFonts : kLargeFonts; }
 
-POINT CentreInView(const driver::DisplayState& state, const driver::VisibleOrigin& origin, LONG width, LONG height) {
-  const LONG zoom = state.zoom > 0 ? state.zoom : 1;
-  const LONG visibleWidth = state.displayWidth / zoom, visibleHeight = state.displayHeight / zoom;
-  POINT at{origin.x, origin.y};
-  if (visibleWidth > width) at.x += (visibleWidth - width) / 2;
-  if (visibleHeight > height) at.y += (visibleHeight - height) / 2;
-  return at;
-}
-
 void FormatTip(const char* schemeName, char (&tip)[kTipLength]) {
   std::snprintf(tip, sizeof tip, "OVX TrayShift - %s", schemeName ? schemeName : "");
 }

@@ -92,13 +92,6 @@ struct FontSet {
 const FontSet& FontSetFor(LONG fontSize);
 const FontSet& OtherFontSet(LONG fontSize);
 
-// ---- Dialog placement ----
-
-// Where a dialog of `width` x `height` goes to be centred in the visible part
-// (display size divided by the zoom, from the visible origin); a dialog larger
-// than the visible part keeps to its upper left corner.
-POINT CentreInView(const driver::DisplayState& state, const driver::VisibleOrigin& origin, LONG width, LONG height);
-
 // ---- Texts ----
 
 inline constexpr int kTipLength = 64;  // 63 characters and the NUL

@@ -18,7 +18,7 @@ void CentreInVisiblePart(HWND dialog) {
   if (!GetWindowRect(dialog, &rect)) return;
   const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
   const POINT at =
-      tshift::CentreInView(driver::ReadDisplayState(), driver::ReadVisibleOrigin(), width, height);
+      driver::CentreInVisiblePart(driver::ReadDisplayState(), driver::ReadVisibleOrigin(), width, height);
   SetWindowPos(dialog, NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 

@@ -281,16 +281,11 @@ BOOL ApplyDatabaseModel(HWND hwndPage, BOOL modeFileReadable, LONG* result) {
 
 // Centred on the part of the desktop that is visible, whatever the zoom and the pan.
 void CentreOnVisibleScreen(HWND hwndDlg) {
-  driver::DisplayState state = driver::ReadDisplayState();
-  driver::VisibleOrigin origin = driver::ReadVisibleOrigin();
   RECT rect;
   GetWindowRect(hwndDlg, &rect);
-  LONG zoom = state.zoom > 0 ? state.zoom : 1;
-  LONG left = origin.x + (state.displayWidth / zoom - (rect.right - rect.left)) / 2;
-  LONG top = origin.y + (state.displayHeight / zoom - (rect.bottom - rect.top)) / 2;
-  if (left < origin.x) left = origin.x;
-  if (top < origin.y) top = origin.y;
-  SetWindowPos(hwndDlg, NULL, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  POINT at = driver::CentreInVisiblePart(driver::ReadDisplayState(), driver::ReadVisibleOrigin(),
+                                         rect.right - rect.left, rect.bottom - rect.top);
+  SetWindowPos(hwndDlg, NULL, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR CALLBACK ConfirmMonitorProc(HWND hwndDlg, UINT uMsg, WPARAM wParam, LPARAM) {

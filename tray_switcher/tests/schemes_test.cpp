@@ -147,7 +147,7 @@ TEST(DialogPlacement, CentredInTheVisiblePartAtEveryZoom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const POINT at = tshift::CentreInView(State(1024, 768, 1600, 1200, 8, 96, 0, c.zoom), {c.ox, c.oy}, c.w, c.h);
+    const POINT at = driver::CentreInVisiblePart(State(1024, 768, 1600, 1200, 8, 96, 0, c.zoom), {c.ox, c.oy}, c.w, c.h);
     EXPECT_EQ(at.x, c.x);
     EXPECT_EQ(at.y, c.y);
   }

@@ -105,43 +105,35 @@ bool TourColourPage(HWND sheet, HWND page, const std::string& folder, int index,
 // The Monitor page as a person uses it: the Windows monitor view, then the database view (built from OVX.MON
 // on first use), then a model chosen in the tree with its refresh table, applied and confirmed within its 15
 // seconds (the notice before the confirmation answers OK by itself outside a scenario); a screenshot of each.
-constexpr char kMonitorTour[] = R"(tab "Monitor"
-print-text 1013
-click 1002
-tree "Penwick" "PW-17M"
-print-text 1023
-print-text 1024
-print-text 1025
-print-text 1026
-print-text 1027
-print-text 1028
-click "Apply"
-wait-window "Monitor Settings"
-screenshot display-monitor-confirmation.png
-click "Yes"
-wait-gone "Monitor Settings"
-print-adapter
-print-registry HKLM\SOFTWARE\Orvane\Deskforge
-)";
+// Each step of the tour, a scenario of its own, ends with a screenshot of the sheet under the step's name.
+struct MonitorTourStep {
+  const char* name;
+  const char* scenario;
+};
+const MonitorTourStep kMonitorTour[] = {
+    {"-windows", "tab \"Monitor\"\nprint-text 1013\n"},
+    {"-database", "click 1002\n"},
+    {"-model",
+     "tree \"Penwick\" \"PW-17M\"\nprint-text 1023\nprint-text 1024\nprint-text 1025\nprint-text 1026\n"
+     "print-text 1027\nprint-text 1028\n"},
+    {"-applied",
+     "click \"Apply\"\nwait-window \"Monitor Settings\"\nscreenshot display-monitor-confirmation.png\n"
+     "click \"Yes\"\nwait-gone \"Monitor Settings\"\nprint-adapter\n"
+     "print-registry HKLM\\SOFTWARE\\Orvane\\Deskforge\n"},
+};
 
 bool TourMonitorPage(HWND sheet, const std::string& folder, int index, std::FILE* out) {
   std::string tabText = TabText(PropSheet_GetTabControl(sheet), index);
-  scenario::Parsed parsed = scenario::Parse("monitor tour", kMonitorTour);
-  if (parsed.failure) return false;
   scenario::Options options{"monitor tour", folder, out};
   bool ok = true;
-  // The views one after the other: the lines up to the database switch, then the choice of a model.
-  std::vector<scenario::Line> windowsView(parsed.lines.begin(), parsed.lines.begin() + 2);
-  std::vector<scenario::Line> databaseView(parsed.lines.begin() + 2, parsed.lines.begin() + 3);
-  std::vector<scenario::Line> model(parsed.lines.begin() + 3, parsed.lines.begin() + 10);
-  std::vector<scenario::Line> applied(parsed.lines.begin() + 10, parsed.lines.end());
-  for (auto [lines, suffix] : {std::pair{&windowsView, "-windows"}, {&databaseView, "-database"}, {&model, "-model"},
-                               {&applied, "-applied"}}) {
-    if (auto failure = scenario::Run(*lines, options)) {
+  for (const MonitorTourStep& step : kMonitorTour) {
+    scenario::Parsed parsed = scenario::Parse("monitor tour", step.scenario);
+    std::optional<scenario::Failure> failure = parsed.failure ? parsed.failure : scenario::Run(parsed.lines, options);
+    if (failure) {
       std::fprintf(out, "  %s\n", failure->Describe().c_str());
       return false;
     }
-    ok = SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + suffix), out) && ok;
+    ok = SaveSheet(sheet, folder + "/" + FileNameOf(index, tabText + step.name), out) && ok;
   }
   return ok;
 }

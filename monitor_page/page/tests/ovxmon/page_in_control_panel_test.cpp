@@ -227,9 +227,11 @@ namespace {
 
 using namespace ovxmon::testing;
 
-// The user agrees to look for a monitor type, then closes the control panel while the assistant still looks:
-// the page stops it and waits for it before the module can go, so the control panel ends normally.
-TEST_F(MonitorPageSoundness, ClosingThePanelStopsTheAssistantSafely) {
+// Switching to the Windows monitor with none recorded asks whether to look for a monitor type; the user agrees
+// and closes the control panel while the assistant runs, and the control panel still ends (RunMonitorPage
+// waits for it). That the page waits for the thread it stops is not observable here: the station ends threads
+// only where they wait.
+TEST_F(MonitorPageSoundness, AgreeingToLookForAMonitorTypeAndClosingThePanel) {
   InstallShippedDatabase();
   ApplyModelAsFile(database_->models);
   std::vector<host::user::MessageBoxRecord> boxes;

@@ -114,6 +114,18 @@ bool SeedSchemesAndFonts() {
   return ok;
 }
 
+// The tray switcher runs from the shell's start-up, as its installation sets it.
+bool RegisterSwitcherStartup() {
+  HKEY run;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &run, nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::string command = std::string("\"") + kSwitcherFolder + "\\ovxTShift.EXE\"";
+  bool ok = SetText(run, "ovxTShift", command);
+  RegCloseKey(run);
+  return ok;
+}
+
 bool WriteInstalledRegistry() {
   for (const char* path : kInstalledKeys) {
     HKEY key;
@@ -131,7 +143,7 @@ bool WriteInstalledRegistry() {
   if (RegQueryValueExA(deskforge, "OVXINFpath", nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
     ok = SetText(deskforge, "OVXINFpath", kMonitorFolder);
   RegCloseKey(deskforge);
-  return ok && SeedSchemesAndFonts();
+  return ok && SeedSchemesAndFonts() && RegisterSwitcherStartup();
 }
 
 bool CreateFolders() {
@@ -280,8 +292,11 @@ bool BootDefaultStation(const std::string& root) {
                  InstallShippedMonitorDatabase(std::string(OVX_DATA_DIR) + "/OVX.MON", kMonitorFolder) &&
                  InstallShippedModules() && RegisterColourPage() && RegisterMonitorPage() && InstallBackgroundPicture();
   // A workstation has its desktop and task bar before anyone opens a program.
-  if (laidOut) host::shell::StartShell();
-  return laidOut;
+  if (!laidOut) return false;
+  host::shell::StartShell();
+  // A person sits down once the start-up programs are up.
+  if (!host::shell::WaitForStartupPrograms(10000)) std::fprintf(stderr, "ovx: a start-up program is not up\n");
+  return true;
 }
 
 int InitStationCommand(const std::string& root, const std::string& adapter) {

@@ -41,14 +41,10 @@ bool Screenshot(const std::string& folder, const char* name, std::FILE* out) {
 }  // namespace
 
 int TrayTour(const std::string& folder, std::FILE* out) {
-  const std::string command = std::string("\"") + kTraySwitcherProgram + "\"";
-  if (WinExec(command.c_str(), SW_SHOWNORMAL) <= 31) {
-    std::fprintf(out, "the tray switcher did not start\n");
-    return 1;
-  }
+  // The station's start-up started the switcher with the shell.
   std::vector<host::shell::TrayIcon> icons;
   if (!WaitUntil([&] { return FindIcon(icons) != nullptr; })) {
-    std::fprintf(out, "the tray switcher put no icon in the notification area\n");
+    std::fprintf(out, "the tray switcher started with the station put no icon in the notification area\n");
     return 1;
   }
   const host::shell::TrayIcon icon = *FindIcon(icons);

@@ -7,8 +7,6 @@
 
 namespace ovx {
 
-inline constexpr const char* kTraySwitcherProgram = "C:\\Program Files\\Orvane OVX Deskforge\\TSHIFT\\ovxTShift.EXE";
-
 // Writes tray.png (the icon) and tray-menu.png (its menu) into `folder`; the switcher is ended afterwards.
 // 0 when the walk succeeded.
 int TrayTour(const std::string& folder, std::FILE* out);

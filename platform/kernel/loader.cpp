@@ -11,6 +11,7 @@
 #include <host/loader.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <elf.h>
 #include <link.h>
 #include <strings.h>
@@ -131,7 +132,7 @@ Module* OpenModule(const Found& found) {
   std::string real = fs::canonical(found.hostPath, error).string();
   if (error) real = found.hostPath;
   for (auto& module : L().modules)
-    if (module.hostPath == real) return &module;
+    if (module.hostPath == real && !module.privateCopy) return &module;
   void* library = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     std::fprintf(stderr, "LoadLibrary %s: %s\n", found.windowsPath.c_str(), dlerror());
@@ -143,6 +144,30 @@ Module* OpenModule(const Found& found) {
   module.hostPath = real;
   module.library = library;
   module.base = LoadAddress(library);
+  return &module;
+}
+
+// dlopen loads a file once however often it is opened; a copy under another name is a second image with its
+// own data. The copy's name is gone as soon as it is mapped.
+Module* OpenPrivateCopy(const Found& found, const std::string& real) {
+  char copy[] = "/tmp/ovx-instance-XXXXXX";
+  int fd = mkstemp(copy);
+  if (fd < 0) return nullptr;
+  close(fd);
+  std::error_code error;
+  fs::copy_file(real, copy, fs::copy_options::overwrite_existing, error);
+  void* library = error ? nullptr : dlopen(copy, RTLD_NOW | RTLD_LOCAL);
+  fs::remove(copy, error);
+  if (!library) {
+    SetLastError(ERROR_BAD_FORMAT);
+    return nullptr;
+  }
+  Module& module = L().modules.emplace_back();
+  module.windowsPath = found.windowsPath;
+  module.hostPath = real;
+  module.library = library;
+  module.base = LoadAddress(library);
+  module.privateCopy = true;
   return &module;
 }
 
@@ -373,6 +398,19 @@ void* ModuleSymbol(Module* module, const char* name) {
 // Runs a program module as a new hosted process.
 DWORD StartProgramProcess(const std::string& commandLine, int showCommand, DWORD& error,
                           std::shared_ptr<ProcessState>* started);
+
+HMODULE LoadProgramImage(const std::string& imagePath) {
+  std::lock_guard lock(KernelLock());
+  Found found;
+  if (!FindModuleFile(imagePath, found)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return NULL;
+  }
+  Module* module = OpenModule(found);
+  if (module && module->references > 0) module = OpenPrivateCopy(found, module->hostPath);
+  if (!module || !ReferenceInProcess(module)) return NULL;
+  return reinterpret_cast<HMODULE>(module);
+}
 
 }  // namespace host::kernel
 

@@ -18,8 +18,14 @@ struct Module {
   // that loads it and released after it.
   std::vector<Module*> dependencies;
   bool dependenciesKnown = false;
+  // A program's second instance is loaded from a private copy of its file, with data of its own; such a record
+  // is never handed to another load.
+  bool privateCopy = false;
 };
 
+// Loads a program's own module in the calling (new) process, as LoadLibraryA does, except that a program
+// already running elsewhere gets a private copy: each instance then has its own global data, as on Windows.
+HMODULE LoadProgramImage(const std::string& imagePath);
 // The module of a handle, or null for one that was never returned or is unloaded.
 Module* ModuleFromHandle(HMODULE module);
 // The host's own module: what KERNEL32.DLL, USER32.DLL, GDI32.DLL … load as.

@@ -126,7 +126,7 @@ DWORD StartProgramProcess(const std::string& commandLine, int showCommand, const
   auto load = std::make_shared<LoadOutcome>();
   StartThread(process, [imagePath, arguments, showCommand, load]() -> DWORD {
     LoadReport report(*load);
-    HMODULE exe = LoadLibraryA(imagePath.c_str());
+    HMODULE exe = LoadProgramImage(imagePath);
     if (!exe) return ERROR_BAD_FORMAT;
     CurrentProcess().exe = ModuleFromHandle(exe);
     auto winMain = reinterpret_cast<PWINMAIN>(GetProcAddress(exe, "WinMain"));

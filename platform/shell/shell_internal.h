@@ -9,5 +9,9 @@ namespace host::shell {
 bool CreateDesktop();
 // The "Progman" window, NULL while the shell is not running.
 HWND DesktopWindow();
+// Starts the programs of the "Run" keys, once the task bar is there for their icons.
+void RunStartupPrograms();
+// Forgets the programs started, when the station's shell goes.
+void ForgetStartupPrograms();
 
 }  // namespace host::shell

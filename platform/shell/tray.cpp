@@ -335,6 +335,7 @@ DWORD RunShell() {
   ShowWindow(taskBar, SW_SHOWNA);
   Publish(taskBar, notify);
   PlaceArea(taskBar, notify);
+  RunStartupPrograms();
   for (;;) {
     unsigned seen = WakeCount();
     MSG msg;
@@ -351,6 +352,7 @@ void ResetTray() {
   Tray().taskBar = Tray().notify = nullptr;
   Tray().failed = false;
   Tray().icons.clear();
+  ForgetStartupPrograms();
 }
 
 struct Registration {

@@ -1,6 +1,7 @@
 // What a default station holds beyond its drive and registry layout: the Display control panel, the Colour
 // page installed and registered with its background picture, and a tour through the control panel.
 #include <gtest/gtest.h>
+#include <host/shell.h>
 #include <host/station.h>
 #include <windows.h>
 
@@ -48,6 +49,33 @@ TEST_F(DefaultStation, InstallsTheControlPanelAndTheColourPage) {
     EXPECT_NE(GetFileAttributesA(file), INVALID_FILE_ATTRIBUTES) << file;
   EXPECT_EQ(DefaultValue(HKEY_LOCAL_MACHINE, kHandlerKey), "{E1E066B5-8E0E-11cf-97F3-00608CC03883}");
   EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, kServerKey), "C:\\WINDOWS\\SYSTEM\\CLRCPL.DLL");
+}
+
+// The installation puts the tray switcher in the machine's "Run" key; the shell starts it with the desktop.
+TEST_F(DefaultStation, StartsTheTraySwitcherWithTheShell) {
+  auto switcherIcon = [] {
+    for (int i = 0; i < 250; ++i) {
+      for (const auto& icon : host::shell::TrayIcons())
+        if (icon.id == 101) return true;
+      Sleep(20);
+    }
+    return false;
+  };
+  EXPECT_TRUE(switcherIcon());
+  HWND switcher = FindWindowA("QResClass", nullptr);
+  ASSERT_NE(switcher, nullptr);
+  PostMessageA(switcher, WM_COMMAND, 40003, 0);  // its menu's Exit
+  for (int i = 0; i < 250 && IsWindow(switcher); ++i) Sleep(20);
+
+  HKEY run;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_ALL_ACCESS,
+                          &run), ERROR_SUCCESS);
+  char command[MAX_PATH] = {};
+  DWORD size = sizeof command - 1, type = 0;
+  EXPECT_EQ(RegQueryValueExA(run, "ovxTShift", nullptr, &type, reinterpret_cast<BYTE*>(command), &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(command, "\"C:\\Program Files\\Orvane OVX Deskforge\\TSHIFT\\ovxTShift.EXE\"");
+  RegCloseKey(run);
 }
 
 TEST_F(DefaultStation, KeepsTheUsersOwnBackgroundPicture) {

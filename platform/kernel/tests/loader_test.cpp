@@ -160,6 +160,36 @@ TEST_F(Loader, ProgramRunsAsItsOwnProcessAndDetachesItsModulesAtTheEnd) {
   FreeLibrary(mine);
 }
 
+// Two instances of one program each have their own global data, as two Windows processes do.
+TEST_F(Loader, EachInstanceOfAProgramHasItsOwnData) {
+  ASSERT_TRUE(host::InstallModule("TESTPROG.EXE", "C:\\WINDOWS"));
+  auto instanceLines = [] {
+    std::vector<std::string> lines;
+    for (auto& line : host::DebugOutput())
+      if (line.rfind("TESTPROG instance", 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  auto waitForLines = [&](size_t count) {
+    for (int i = 0; i < 500 && instanceLines().size() < count; ++i) Sleep(10);
+    return instanceLines().size() == count;
+  };
+  DWORD first = host::StartProgram("testprog instance");
+  ASSERT_TRUE(waitForLines(1));
+  DWORD second = host::StartProgram("testprog instance");
+  ASSERT_TRUE(waitForLines(2));
+  HANDLE go = CreateFileA("C:\\WINDOWS\\GO", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(go);
+  EXPECT_EQ(host::WaitForProgram(first, 20000), 8u);
+  EXPECT_EQ(host::WaitForProgram(second, 20000), 8u);
+  EXPECT_EQ(instanceLines(), (std::vector<std::string>{"TESTPROG instance 1\n", "TESTPROG instance 1\n"}));
+  // A third start, with none running, loads the program's file again.
+  DeleteFileA("C:\\WINDOWS\\GO");
+  DWORD third = host::StartProgram("testprog instance");
+  ASSERT_TRUE(waitForLines(3));
+  CloseHandle(CreateFileA("C:\\WINDOWS\\GO", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  EXPECT_EQ(host::WaitForProgram(third, 20000), 8u);
+}
+
 TEST_F(Loader, WinExecReportsAMissingProgram) {
   EXPECT_EQ(WinExec("nothing.exe", SW_SHOW), 2u);
   ASSERT_TRUE(host::InstallModule("TESTPROG.EXE", "C:\\Program Files\\Orvane OVX Deskforge"));

@@ -60,6 +60,10 @@ class InProcObject {
 HWND StartShell();
 HWND TaskBarWindow();     // NULL while the shell is not running
 HWND NotificationArea();  // the "TrayNotifyWnd" child
+// The shell starts the command lines of the "Run" keys (HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER) once its
+// task bar is up. True once each program it started has a window waiting for input or has ended; false when
+// `timeoutMs` pass first. Whoever starts a station and then acts as its user waits with this.
+bool WaitForStartupPrograms(DWORD timeoutMs);
 
 struct TrayIcon {
   HWND window;

@@ -1,11 +1,23 @@
-// A program: loads TESTA.DLL, reports its command line and ends with 7.
+// A program: loads TESTA.DLL, reports its command line and ends with 7. Started with "instance" it counts
+// its starts in a global, reports the count and stays until C:\\WINDOWS\\GO exists.
 #include <windows.h>
+
+static int g_starts;
+
+static int RunInstance() {
+  char text[64];
+  wsprintfA(text, "TESTPROG instance %d\n", ++g_starts);
+  OutputDebugStringA(text);
+  for (int i = 0; i < 1000 && GetFileAttributesA("C:\\WINDOWS\\GO") == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  return 8;
+}
 
 extern "C" int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandTail, int show) {
   char text[512];
   wsprintfA(text, "TESTPROG tail \"%s\" show %d own %d\n", commandTail, show,
             GetModuleHandleA(NULL) == instance);
   OutputDebugStringA(text);
+  if (lstrcmpiA(commandTail, "instance") == 0) return RunInstance();
   HMODULE a = LoadLibraryA("testa");
   if (!a) return 1;
   if (lstrcmpiA(commandTail, "keep") != 0) FreeLibrary(a);

@@ -9,6 +9,9 @@
 #include <host_testing/station_fixture.h>
 #include <windows.h>
 
+#include "driver_escape.h"
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -129,6 +132,47 @@ TEST_F(TrayProgramTest, IconNamesTheSchemeInForceAndTheWindowStaysHidden) {
   SendMessageA(window_, WM_DISPLAYCHANGE, 16, MAKELPARAM(1024, 768));
   EXPECT_EQ(Icon()->tip, "OVX TrayShift - no scheme in force");
   EXPECT_FALSE(IsWindowVisible(window_));
+}
+
+// The switcher registers for the feature library's change notification; a utility that changed the mode through
+// the driver tells the library, the notification reaches the switcher, and its tooltip names the new state.
+TEST_F(TrayProgramTest, TooltipFollowsTheChangeNotification) {
+  Start();
+  const auto registered = host::ovxctrl::ChangeRegistrations();
+  EXPECT_NE(std::find(registered.begin(), registered.end(), host::ovxctrl::Registration{window_, 1126}),
+            registered.end());
+  // 800 x 600 shown on the 1024 x 768 desktop: no scheme has that.
+  ASSERT_TRUE(driver::SetDisplayResolution(800, 600));
+  host::ovxctrl::ClearPostedNotifications();
+  HMODULE library = LoadLibraryA("OVXCTRL.DLL");
+  ASSERT_NE(library, nullptr);
+  auto notifyChange = reinterpret_cast<void(WINAPI*)()>(GetProcAddress(library, "_NotifyChange@0"));
+  ASSERT_NE(notifyChange, nullptr);
+  notifyChange();
+  FreeLibrary(library);
+  bool reached = false;
+  for (const auto& posted : host::ovxctrl::PostedNotifications())
+    reached |= posted.window == window_ && posted.message == 1126 && !posted.pan && posted.accepted;
+  EXPECT_TRUE(reached);
+  host::user::WaitUntilIdle(window_, 5000);
+  EXPECT_EQ(Icon()->tip, "OVX TrayShift - no scheme in force");
+  // Unregistered when it ends.
+  Exit();
+  const auto left = host::ovxctrl::ChangeRegistrations();
+  EXPECT_EQ(std::find(left.begin(), left.end(), host::ovxctrl::Registration{window_, 1126}), left.end());
+}
+
+// "Display Properties..." opens the Display control panel as "control.exe desk.cpl".
+TEST_F(TrayProgramTest, DisplayPropertiesOpensTheControlPanel) {
+  ASSERT_TRUE(host::InstallModule("CONTROL.EXE", "C:\\WINDOWS"));
+  ASSERT_TRUE(host::InstallModule("DESK.CPL", "C:\\WINDOWS\\SYSTEM"));
+  Start();
+  OpenMenu(40001);
+  HWND sheet = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (sheet = FindWindowA(nullptr, "Display Properties")) != nullptr; }, 10000));
+  host::user::WaitUntilIdle(sheet, 5000);
+  PostMessageA(sheet, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(sheet); }, 10000));
 }
 
 TEST_F(TrayProgramTest, MenuListsTheSchemesTheDriverTakesWithTheOneInForceChecked) {

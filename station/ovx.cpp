@@ -23,10 +23,10 @@ int Usage() {
       "                           (default, panning, zoomed, two-boards, pnp-monitor, exact-version,\n"
       "                           old-driver) or an adapter file; kept as DIR/adapter.ini\n"
       "  ovx tour [--out DIR]     boot a station (a temporary one, or DIR) and show it\n"
-      "  ovx run [--station DIR] [--seconds N] [--screenshot FILE] COMMAND LINE...\n"
+      "  ovx run [--station DIR] [--seconds N] [--screenshot FILE] [--print-desktop] COMMAND LINE...\n"
       "                           boot a station and run a program in it as WinExec does (\"control.exe\n"
       "                           desk.cpl\" opens the Display control panel) for N seconds (5), then save\n"
-      "                           the screen\n"
+      "                           the screen and print the desktop icons and the windows' placements\n"
       "  ovx script FILE [--station DIR] [--adapter NAME|FILE] [--out DIR]\n"
       "                           boot a station (a temporary one, or DIR) and run the scenario in FILE line by\n"
       "                           line (docs/scenarios.md); screenshots go to --out DIR; stops at the first\n"
@@ -43,7 +43,12 @@ int Run(int argc, char** argv) {
   std::string station, screenshot, commandLine;
   int seconds = 5;
   int i = 0;
+  bool printDesktop = false;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    if (!std::strcmp(argv[i], "--print-desktop")) {
+      printDesktop = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     if (!std::strcmp(argv[i], "--station"))
       station = argv[++i];
@@ -57,7 +62,7 @@ int Run(int argc, char** argv) {
   // The words after the options are the command line, as a person types it to Windows' Run box.
   for (; i < argc; ++i) commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
   if (commandLine.empty() || seconds < 0 || seconds > 3600) return Usage();
-  return ovx::RunCommand(station, commandLine, seconds, screenshot);
+  return ovx::RunCommand(station, commandLine, seconds, screenshot, printDesktop);
 }
 
 int Script(int argc, char** argv) {

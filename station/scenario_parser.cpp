@@ -79,6 +79,7 @@ constexpr Verb kVerbs[] = {
     {"tray-click", 1, 2, "tray-click ID [left|right]"},
     {"menu", 1, 1, "menu ID"},
     {"print-tray", 0, 0, "print-tray"},
+    {"print-desktop", 0, 0, "print-desktop"},
 };
 
 constexpr double kLongestWaitSeconds = 3600;

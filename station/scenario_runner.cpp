@@ -3,6 +3,7 @@
 // every check waits, within a bound, for the programs to get there.
 #include "scenario.h"
 
+#include "desktop_report.h"
 #include "station_layout.h"
 
 #include <adapter_tour.h>
@@ -158,6 +159,7 @@ class Runner {
     if (verb == "tray-click") return TrayClick(static_cast<UINT>(line.id), line.button == 1);
     if (verb == "menu") return ChooseMenuItem(static_cast<UINT>(line.id));
     if (verb == "print-tray") return PrintTray();
+    if (verb == "print-desktop") return PrintDesktop();
     return "no action for \"" + verb + "\"";
   }
 
@@ -547,6 +549,11 @@ class Runner {
   Result PrintTray() {
     for (const host::shell::TrayIcon& icon : host::shell::TrayIcons())
       std::fprintf(out_, "tray icon %u: \"%s\"%s\n", icon.id, icon.tip.c_str(), icon.icon ? "" : " (no icon)");
+    return std::nullopt;
+  }
+
+  Result PrintDesktop() {
+    ovx::PrintDesktop(out_);
     return std::nullopt;
   }
 

@@ -1,5 +1,7 @@
 #include "station_layout.h"
 
+#include "desktop_report.h"
+
 #include <windows.h>
 
 #include <host/adapter.h>
@@ -361,7 +363,8 @@ int TourCommand(const std::string& outDir) {
   return 0;
 }
 
-int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot) {
+int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot,
+               bool printDesktop) {
   std::string station = root;
   bool temporary = station.empty();
   if (!BootCommandStation(station, "run")) return 1;
@@ -380,6 +383,7 @@ int RunCommand(const std::string& root, const std::string& commandLine, int seco
       else
         std::fprintf(stderr, "ovx: could not write %s\n", screenshot.c_str()), result = 1;
     }
+    if (printDesktop) PrintDesktop(stdout);
   }
   std::fflush(stdout);
   host::ShutdownStation();  // ends what still runs, as switching the machine off would

@@ -5,8 +5,10 @@
 // LVM_GETITEMPOSITION through the caller's pointer, which is why callers pass a
 // block of shared memory (a view of a file mapping lives in the arena every
 // process sees). The station's processes share one address space, so the list
-// view copies through the caller's pointer as it is. A display change or a new
-// work area moves the icons that no longer fit into the first free grid cells.
+// view copies through the caller's pointer as it is. A smaller screen
+// rearranges every icon into columns that fit its height, in icon order, as
+// Windows 95 does (a larger one moves nothing); a new work area moves the
+// icons that no longer fit into the first free grid cells.
 #include <commctrl.h>
 #include <host/shell.h>
 #include <host/station.h>
@@ -29,6 +31,7 @@ struct DesktopState {
   std::mutex lock;
   HWND desktop = nullptr;
   HWND list = nullptr;
+  SIZE screen{};  // the screen the icons were last fitted to
 };
 
 DesktopState& D() {
@@ -96,8 +99,30 @@ void BringIconsInside(HWND list) {
   }
 }
 
+// Columns top to bottom, left to right, as many rows as the view's height holds.
+void ArrangeInColumns(HWND list) {
+  RECT client;
+  GetClientRect(list, &client);
+  SIZE cell = CellSize(list);
+  int rows = std::max<int>(1, client.bottom / cell.cy);
+  int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    POINT pos{i / rows * cell.cx, i % rows * cell.cy};
+    SendMessageA(list, LVM_SETITEMPOSITION32, i, reinterpret_cast<LPARAM>(&pos));
+  }
+}
+
+// True when the screen is narrower or lower than the one the icons were fitted to; remembers the new one.
+bool ScreenShrank() {
+  SIZE now{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  std::lock_guard lock(D().lock);
+  bool shrank = now.cx < D().screen.cx || now.cy < D().screen.cy;
+  D().screen = now;
+  return shrank;
+}
+
 // The desktop covers the screen; its view covers the work area (the task bar keeps the rest).
-void FitToScreen(HWND desktop) {
+void FitToScreen(HWND desktop, bool arrange = false) {
   SetWindowPos(desktop, HWND_BOTTOM, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                SWP_NOACTIVATE);
   RECT work;
@@ -105,7 +130,10 @@ void FitToScreen(HWND desktop) {
   HWND view = GetWindow(desktop, GW_CHILD);
   if (!view) return;
   MoveWindow(view, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
-  if (HWND list = GetWindow(view, GW_CHILD)) BringIconsInside(list);
+  if (HWND list = GetWindow(view, GW_CHILD)) {
+    if (arrange) ArrangeInColumns(list);
+    BringIconsInside(list);
+  }
   RedrawWindow(desktop, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
@@ -129,7 +157,7 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_DISPLAYCHANGE:
-      FitToScreen(hwnd);
+      FitToScreen(hwnd, ScreenShrank());
       return 0;
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETWORKAREA) FitToScreen(hwnd);
@@ -226,6 +254,7 @@ bool CreateDesktop() {
   TakeDesktopColours(list);
   AddStandardIcons(list);
   Publish(desktop, list);
+  ScreenShrank();
   FitToScreen(desktop);
   ShowWindow(desktop, SW_SHOWNA);
   RedrawWindow(desktop, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);

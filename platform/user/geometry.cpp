@@ -157,12 +157,14 @@ void NonClientInsets(DWORD style, DWORD exStyle, bool menu, RECT* insets) {
 
 MINMAXINFO MinMaxInfo(const Window& window) {
   RECT desk = FindWindowPtr(WindowManager().desktop)->rect;
+  // A top-level window maximizes over the work area (the task bar stays visible), a child over its parent.
+  RECT area = IsDesktop(window.parent) ? WorkAreaRect() : desk;
   RECT insets;
   NonClientInsets(window.style, window.exStyle, false, &insets);
   int frameX = insets.left, frameY = insets.bottom;  // the frame only, without caption
   MINMAXINFO info{};
-  info.ptMaxSize = {desk.right + 2 * frameX, desk.bottom + 2 * frameY};
-  info.ptMaxPosition = {-frameX, -frameY};
+  info.ptMaxSize = {area.right - area.left + 2 * frameX, area.bottom - area.top + 2 * frameY};
+  info.ptMaxPosition = {area.left - frameX, area.top - frameY};
   info.ptMinTrackSize = {kMinTrackWidth, kMinTrackHeight};
   info.ptMaxTrackSize = {desk.right + 2 * kFrame + 12, desk.bottom + 2 * kFrame + 12};  // SM_CXMAXTRACK
   return info;

@@ -45,6 +45,9 @@ struct Settings {
   COLORREF colors[kColorCount];
   RECT workArea{};
   bool workAreaSet = false;
+  // Screen-saver values set for this session only (no SPIF_UPDATEINIFILE); -1 = WIN.INI's.
+  int screenSaveActive = -1;
+  int screenSaveTimeOut = -1;
 };
 
 Settings& SystemSettings() {
@@ -99,6 +102,52 @@ void ResetSystemColors() {
   Lock lock(UserLock());
   std::copy(std::begin(kStandardColors), std::end(kStandardColors), SystemSettings().colors);
   SystemSettings().workAreaSet = false;
+  SystemSettings().screenSaveActive = SystemSettings().screenSaveTimeOut = -1;
+}
+
+namespace {
+
+// Maximized top-level windows cover the new work area, as after SPI_SETWORKAREA on Windows 95.
+void FitMaximizedWindows(const std::vector<HWND>& tops) {
+  for (HWND hwnd : tops) {
+    std::shared_ptr<Window> window = FindWindowPtr(hwnd);
+    if (!window || (window->style & (WS_MAXIMIZE | WS_MINIMIZE)) != WS_MAXIMIZE) continue;
+    MINMAXINFO info;
+    {
+      Lock lock(UserLock());
+      info = MinMaxInfo(*window);
+    }
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    SetWindowPos(hwnd, nullptr, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x, info.ptMaxSize.y,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// A restored window that reaches past the right or bottom edge of a smaller screen moves left or up, keeping its
+// size, until it fits or its left or top edge reaches the screen's; windows above or left of the screen stay.
+void MoveWindowsOntoScreen(const std::vector<HWND>& tops, const RECT& screen) {
+  for (HWND hwnd : tops) {
+    std::shared_ptr<Window> window = FindWindowPtr(hwnd);
+    if (!window || !(window->style & WS_VISIBLE) || (window->style & (WS_MAXIMIZE | WS_MINIMIZE))) continue;
+    RECT r = window->rect;
+    LONG x = r.left, y = r.top;
+    if (r.right > screen.right && x > screen.left) x = std::max(screen.left, screen.right - (r.right - r.left));
+    if (r.bottom > screen.bottom && y > screen.top) y = std::max(screen.top, screen.bottom - (r.bottom - r.top));
+    if (x != r.left || y != r.top) SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+std::vector<HWND> TopLevelWindows() {
+  Lock lock(UserLock());
+  auto desktop = FindWindowPtr(WindowManager().desktop);
+  return desktop ? desktop->children : std::vector<HWND>{};
+}
+
+}  // namespace
+
+RECT WorkAreaRect() {
+  Lock lock(UserLock());
+  return SystemSettings().workAreaSet ? SystemSettings().workArea : FindWindowPtr(WindowManager().desktop)->rect;
 }
 
 // Only a new desktop size or depth is a display change; zoom and display-size changes inside the same
@@ -125,21 +174,24 @@ void OnDisplayChanged(int width, int height, int bitsPerPixel) {
     WindowManager().cursor.y = std::clamp<LONG>(WindowManager().cursor.y, limits.top, limits.bottom - 1);
   }
   PaintDesktop({0, 0, width, height});
-  // The new screen holds nothing of the windows: every one paints itself again, children and frames too.
-  std::vector<HWND> tops;
-  {
-    Lock lock(UserLock());
-    if (auto desktop = FindWindowPtr(WindowManager().desktop)) tops = desktop->children;
-  }
+  // Windows off a smaller screen come onto it and maximized ones take the new size before anyone is told;
+  // the new screen holds nothing of the windows: every one paints itself again, children and frames too.
+  std::vector<HWND> tops = TopLevelWindows();
+  MoveWindowsOntoScreen(tops, {0, 0, width, height});
+  FitMaximizedWindows(tops);
   for (HWND hwnd : tops)
     if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   Broadcast(WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(width, height), false);
 }
 
 void SetWorkArea(const RECT& area) {
-  Lock lock(UserLock());
-  SystemSettings().workArea = area;
-  SystemSettings().workAreaSet = true;
+  {
+    Lock lock(UserLock());
+    if (SystemSettings().workAreaSet && EqualRect(&SystemSettings().workArea, &area)) return;
+    SystemSettings().workArea = area;
+    SystemSettings().workAreaSet = true;
+  }
+  FitMaximizedWindows(TopLevelWindows());
 }
 
 }  // namespace host::user
@@ -217,20 +269,31 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UI
       return TRUE;
     }
     case SPI_GETSCREENSAVEACTIVE:
+    case SPI_GETSCREENSAVETIMEOUT: {
       if (!pvParam) break;
-      *static_cast<BOOL*>(pvParam) = GetProfileIntA("windows", "ScreenSaveActive", 0) != 0;
+      bool active = uiAction == SPI_GETSCREENSAVEACTIVE;
+      int session;
+      {
+        Lock lock(UserLock());
+        session = active ? SystemSettings().screenSaveActive : SystemSettings().screenSaveTimeOut;
+      }
+      if (active)
+        *static_cast<BOOL*>(pvParam) = session >= 0 ? session : GetProfileIntA("windows", "ScreenSaveActive", 0) != 0;
+      else
+        *static_cast<int*>(pvParam) = session >= 0 ? session : static_cast<int>(GetProfileIntA("windows", "ScreenSaveTimeOut", 900));
       return TRUE;
-    case SPI_GETSCREENSAVETIMEOUT:
-      if (!pvParam) break;
-      *static_cast<int*>(pvParam) = static_cast<int>(GetProfileIntA("windows", "ScreenSaveTimeOut", 900));
-      return TRUE;
+    }
     case SPI_SETSCREENSAVEACTIVE:
     case SPI_SETSCREENSAVETIMEOUT: {
-      // The setting lives in WIN.INI as on Windows 95; without SPIF_UPDATEINIFILE it lasts for the session only
-      // here too, since the profile is the only store.
-      std::string value = uiAction == SPI_SETSCREENSAVEACTIVE ? (uiParam ? "1" : "0") : std::to_string(uiParam);
-      WriteProfileStringA("windows", uiAction == SPI_SETSCREENSAVEACTIVE ? "ScreenSaveActive" : "ScreenSaveTimeOut",
-                          value.c_str());
+      // The setting lives in WIN.INI as on Windows 95; without SPIF_UPDATEINIFILE it changes this session only.
+      bool active = uiAction == SPI_SETSCREENSAVEACTIVE;
+      int value = active ? (uiParam ? 1 : 0) : static_cast<int>(uiParam);
+      {
+        Lock lock(UserLock());
+        (active ? SystemSettings().screenSaveActive : SystemSettings().screenSaveTimeOut) = value;
+      }
+      if (fWinIni & SPIF_UPDATEINIFILE)
+        WriteProfileStringA("windows", active ? "ScreenSaveActive" : "ScreenSaveTimeOut", std::to_string(value).c_str());
       if (fWinIni & SPIF_SENDWININICHANGE) Broadcast(WM_WININICHANGE, uiAction, 0, false);
       return TRUE;
     }

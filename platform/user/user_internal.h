@@ -19,6 +19,8 @@ void WriteWindowExtra(std::vector<BYTE>& bytes, int offset, LONG value);
 void ForgetWindowSilently(HWND hwnd);
 
 MINMAXINFO MinMaxInfo(const Window& window);
+// SPI_GETWORKAREA's rectangle: what a maximized top-level window covers.
+RECT WorkAreaRect();
 void ActivateOtherWindow(HWND leaving);
 // Invalidates what a window leaves uncovered in its parent (area in the parent's client coordinates).
 void InvalidateUncovered(HWND parent, RECT area, HWND except);

@@ -47,6 +47,7 @@ TEST(ScenarioReader, RefusesLinesItCannotRunAndNamesThem) {
       {"sysmenu \"OVX Panovue\" refresh", "\"refresh\" is no control id (a number from 0 to 65535)"},
       {"click-tool \"\" 40001", "an empty title"},
       {"print-window", "usage: print-window \"TITLE\""},
+      {"print-desktop now", "usage: print-desktop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -188,26 +188,55 @@ TEST_F(Desktop, RefusesBadIndexesAndMissingPointersAndKeepsTheLayout) {
   EXPECT_EQ(Layout(), before);
 }
 
-TEST_F(Desktop, ASmallerDisplayBringsOutsideIconsToTheFirstFreeCells) {
+TEST_F(Desktop, ASmallerDisplayArrangesTheIconsInColumnsThatFit) {
   int cx = GetSystemMetrics(SM_CXICONSPACING), cy = GetSystemMetrics(SM_CYICONSPACING);
+  // More icons than one column of the smaller work area holds.
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  int smallRows = (600 - (GetSystemMetrics(SM_CYSCREEN) - work.bottom)) / cy;
+  for (int i = 3; i <= smallRows; ++i) {
+    std::string name = "Icon " + std::to_string(i);
+    LV_ITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = name.data();
+    ASSERT_EQ(SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)), i);
+  }
   ASSERT_TRUE(SetPosition(0, 900, 650));  // off an 800 x 600 screen
-  ASSERT_TRUE(SetPosition(1, 0, 0));      // takes the first cell
-  ASSERT_TRUE(SetPosition(2, 400, 520));  // its cell crosses the new work area's bottom
+  ASSERT_TRUE(SetPosition(1, 400, 100));  // on it, yet arranged as well
   ASSERT_TRUE(ChangeDisplay(800, 600));
   RECT client, progman;
   GetClientRect(list_, &client);
   GetWindowRect(FindWindowA("Progman", nullptr), &progman);
   EXPECT_EQ(progman.right, 800);
   EXPECT_EQ(progman.bottom, 600);
-  RECT work;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(client.bottom, work.bottom);
-  EXPECT_EQ(Layout(), (std::vector<std::string>{"My Computer 0," + std::to_string(cy), "Network Neighborhood 0,0",
-                                                "Recycle Bin 0," + std::to_string(2 * cy)}));
-  // Icons that fit stay where they are, and a larger screen moves nothing.
+  std::vector<POINT> expected;
+  for (int i = 0; i <= smallRows; ++i) expected.push_back({i / smallRows * cx, i % smallRows * cy});
+  std::vector<POINT> positions;
+  for (const auto& icon : DesktopIcons()) positions.push_back(icon.position);
+  ASSERT_EQ(positions.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(positions[i].x, expected[i].x) << i;
+    EXPECT_EQ(positions[i].y, expected[i].y) << i;
+  }
+  EXPECT_EQ(positions.back().x, cx) << "the last icon starts the second column";
+  // A larger screen moves nothing.
   ASSERT_TRUE(SetPosition(2, 3 * cx, 100));
   ASSERT_TRUE(ChangeDisplay(1024, 768));
   EXPECT_EQ(Layout()[2], "Recycle Bin " + std::to_string(3 * cx) + ",100");
+}
+
+TEST_F(Desktop, ASmallerWorkAreaBringsOutsideIconsToTheFirstFreeCells) {
+  int cy = GetSystemMetrics(SM_CYICONSPACING);
+  ASSERT_TRUE(SetPosition(0, 0, 700));  // below the new work area
+  ASSERT_TRUE(SetPosition(1, 0, 0));    // takes the first cell
+  ASSERT_TRUE(SetPosition(2, 400, 200));
+  host::user::SetWorkArea({0, 0, 1024, 600});
+  SendMessageA(FindWindowA("Progman", nullptr), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+  EXPECT_EQ(Layout(), (std::vector<std::string>{"My Computer 0," + std::to_string(cy), "Network Neighborhood 0,0",
+                                                "Recycle Bin 400,200"}));
 }
 
 TEST_F(Desktop, DrawsTheIconsOnTheDesktopColour) {

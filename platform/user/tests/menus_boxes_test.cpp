@@ -406,5 +406,75 @@ TEST_F(Rest, DisplayChangeResizesTheDesktopAndIsBroadcast) {
   EXPECT_EQ(HIWORD(entries[0].lParam), 600);
 }
 
+// Windows 95 keeps windows reachable after the screen shrinks: maximized ones cover the new work area, restored
+// ones reaching past the right or bottom edge move in without changing size.
+TEST_F(Rest, WindowsFollowASmallerScreen) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    RECT before, after;  // at 1024 x 768, then at 800 x 600
+  } cases[] = {
+      {"inside", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 300, 300}, {100, 100, 300, 300}},
+      {"past both edges", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {600, 400, 950, 700}, {450, 300, 800, 600}},
+      {"wider than the screen", WS_POPUP | WS_VISIBLE, {200, 0, 1100, 300}, {0, 0, 900, 300}},
+      {"off the left edge", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {-50, 500, 250, 700}, {-50, 400, 250, 600}},
+      {"hidden", WS_OVERLAPPEDWINDOW, {600, 400, 950, 700}, {600, 400, 950, 700}},
+  };
+  std::vector<HWND> windows;
+  for (const Case& c : cases) windows.push_back(Make(c.name, c.style, nullptr, c.before));
+  HWND maximized = Make("maximized", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {700, 500, 900, 700});
+  ShowWindow(maximized, SW_MAXIMIZE);
+  RECT full;
+  GetWindowRect(maximized, &full);
+  int frame = -full.left;
+  EXPECT_EQ(full.right, 1024 + frame);
+  OnDisplayChanged(800, 600, 8);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    RECT r;
+    GetWindowRect(windows[i], &r);
+    EXPECT_TRUE(EqualRect(&r, &cases[i].after)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+  RECT r;
+  GetWindowRect(maximized, &r);
+  RECT expected{-frame, -frame, 800 + frame, 600 + frame};
+  EXPECT_TRUE(EqualRect(&r, &expected));
+  // A task bar taking the bottom of the screen shrinks the maximized window with the work area.
+  SetWorkArea({0, 0, 800, 572});
+  GetWindowRect(maximized, &r);
+  expected.bottom = 572 + frame;
+  EXPECT_TRUE(EqualRect(&r, &expected));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ASSERT_TRUE(GetWindowPlacement(maximized, &placement));
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  RECT normal{700, 500, 900, 700};
+  EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &normal)) << "the restored rectangle is kept";
+  // Back to a larger screen: maximized windows grow again, restored ones stay where they were moved.
+  OnDisplayChanged(1024, 768, 8);
+  GetWindowRect(maximized, &r);
+  expected = {-frame, -frame, 1024 + frame, 768 + frame};
+  EXPECT_TRUE(EqualRect(&r, &expected));
+  GetWindowRect(windows[1], &r);
+  EXPECT_EQ(r.left, 450);
+}
+
+TEST_F(Rest, ScreenSaverSetForTheSessionLeavesWinIni) {
+  BOOL active = FALSE;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, SPIF_UPDATEINIFILE));
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0));
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
+  EXPECT_FALSE(active) << "the session's value";
+  EXPECT_NE(ReadStationFile("C:\\WINDOWS\\WIN.INI").find("ScreenSaveActive=1"), std::string::npos);
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, 60, nullptr, 0));
+  int timeout = 0;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0));
+  EXPECT_EQ(timeout, 60);
+  EXPECT_EQ(ReadStationFile("C:\\WINDOWS\\WIN.INI").find("ScreenSaveTimeOut"), std::string::npos);
+  Reboot();
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
+  EXPECT_TRUE(active) << "WIN.INI's value in a new session";
+}
+
 }  // namespace
 }  // namespace host::user::testing

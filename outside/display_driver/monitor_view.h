@@ -16,7 +16,7 @@ namespace host::monitor {
 // The tube's face, in image pixels, whatever the mode.
 inline constexpr int kTubeWidth = 1024, kTubeHeight = 768;
 // The share of a line and of a field the tube shows, from the sync edge the monitor locks on.
-inline constexpr double kVisibleLineStart = 0.17, kVisibleLineEnd = 1.0;
+inline constexpr double kVisibleLineStart = 0.17, kVisibleLineEnd = 0.99;
 inline constexpr double kVisibleFieldStart = 0.03, kVisibleFieldEnd = 1.0;
 
 enum class Signal { Picture, NoSignal, OutOfRange };

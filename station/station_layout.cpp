@@ -6,6 +6,7 @@
 #include <host/gdi.h>
 #include <host/shell.h>
 #include <host/station.h>
+#include <monitor_view.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -346,7 +347,8 @@ int TourCommand(const std::string& outDir) {
   return 0;
 }
 
-int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot) {
+int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot,
+               const std::string& monitorScreenshot) {
   std::string station = root;
   bool temporary = station.empty();
   if (!BootCommandStation(station, "run")) return 1;
@@ -364,6 +366,12 @@ int RunCommand(const std::string& root, const std::string& commandLine, int seco
         std::printf("screenshot: %s\n", screenshot.c_str());
       else
         std::fprintf(stderr, "ovx: could not write %s\n", screenshot.c_str()), result = 1;
+    }
+    if (!monitorScreenshot.empty()) {
+      if (host::monitor::SaveMonitorScreenshot(monitorScreenshot))
+        std::printf("monitor screenshot: %s\n", monitorScreenshot.c_str());
+      else
+        std::fprintf(stderr, "ovx: could not write %s\n", monitorScreenshot.c_str()), result = 1;
     }
   }
   std::fflush(stdout);

@@ -16,8 +16,10 @@ bool BootDefaultStation(const std::string& root);
 int InitStationCommand(const std::string& root, const std::string& adapter = "");
 int TourCommand(const std::string& outDir);
 // `ovx run`: boots the default station (a temporary one, or `root`), starts `commandLine` as WinExec does and
-// lets it run until it ends or `seconds` pass; then saves the screen to `screenshot` (when given).
-int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot);
+// lets it run until it ends or `seconds` pass; then saves the screen to `screenshot` and what the monitor shows
+// to `monitorScreenshot` (each when given).
+int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot,
+               const std::string& monitorScreenshot = "");
 
 // Boots the default station of a command in `root`, or in a new temporary folder (written to `root`) when
 // it is empty. On failure it says so and leaves no station booted.

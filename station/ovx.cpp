@@ -21,12 +21,15 @@ int Usage() {
       "  ovx station init DIR [--adapter NAME|FILE]\n"
       "                           lay out a default station in DIR, with an adapter preset\n"
       "                           (default, panning, zoomed, two-boards, pnp-monitor, exact-version,\n"
-      "                           old-driver) or an adapter file; kept as DIR/adapter.ini\n"
+      "                           old-driver, fixed-monitor, wide-monitor) or an adapter file; kept as\n"
+      "                           DIR/adapter.ini\n"
       "  ovx tour [--out DIR]     boot a station (a temporary one, or DIR) and show it\n"
-      "  ovx run [--station DIR] [--seconds N] [--screenshot FILE] [--print-desktop] COMMAND LINE...\n"
+      "  ovx run [--station DIR] [--seconds N] [--screenshot FILE] [--monitor-screenshot FILE]\n"
+      "          [--print-desktop] COMMAND LINE...\n"
       "                           boot a station and run a program in it as WinExec does (\"control.exe\n"
       "                           desk.cpl\" opens the Display control panel) for N seconds (5), then save\n"
-      "                           the screen and print the desktop icons and the windows' placements\n"
+      "                           the screen, what the monitor shows of it, and print the desktop icons\n"
+      "                           and the windows' placements\n"
       "  ovx script FILE [--station DIR] [--adapter NAME|FILE] [--out DIR]\n"
       "                           boot a station (a temporary one, or DIR) and run the scenario in FILE line by\n"
       "                           line (docs/scenarios.md); screenshots go to --out DIR; stops at the first\n"
@@ -40,7 +43,7 @@ int Usage() {
 }
 
 int Run(int argc, char** argv) {
-  std::string station, screenshot, commandLine;
+  std::string station, screenshot, monitorScreenshot, commandLine;
   int seconds = 5;
   int i = 0;
   bool printDesktop = false;
@@ -54,6 +57,8 @@ int Run(int argc, char** argv) {
       station = argv[++i];
     else if (!std::strcmp(argv[i], "--screenshot"))
       screenshot = argv[++i];
+    else if (!std::strcmp(argv[i], "--monitor-screenshot"))
+      monitorScreenshot = argv[++i];
     else if (!std::strcmp(argv[i], "--seconds"))
       seconds = std::atoi(argv[++i]);
     else
@@ -62,7 +67,7 @@ int Run(int argc, char** argv) {
   // The words after the options are the command line, as a person types it to Windows' Run box.
   for (; i < argc; ++i) commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
   if (commandLine.empty() || seconds < 0 || seconds > 3600) return Usage();
-  return ovx::RunCommand(station, commandLine, seconds, screenshot, printDesktop);
+  return ovx::RunCommand(station, commandLine, seconds, screenshot, monitorScreenshot, printDesktop);
 }
 
 int Script(int argc, char** argv) {

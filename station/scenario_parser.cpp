@@ -71,6 +71,7 @@ constexpr Verb kVerbs[] = {
     {"print-adapter", 0, 0, "print-adapter"},
     {"wait", 1, 1, "wait SECONDS"},
     {"screenshot", 1, 1, "screenshot FILE"},
+    {"screenshot-monitor", 1, 1, "screenshot-monitor FILE"},
     {"adapter", 1, 1, "adapter PRESET|FILE"},
     {"drag", 4, 5, "drag [\"TITLE\"] X1 Y1 X2 Y2"},
     {"sysmenu", 2, 2, "sysmenu \"TITLE\" ID"},
@@ -205,7 +206,7 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
     if (args[0].size() < 3 || std::toupper(static_cast<unsigned char>(args[0][0])) != 'C' || args[0][1] != ':' ||
         args[0][2] != '\\')
       return "\"" + args[0] + "\" is no C:\\ path";
-  } else if (verb == "screenshot") {
+  } else if (verb == "screenshot" || verb == "screenshot-monitor") {
     if (args[0].empty()) return std::string("the screenshot needs a file name");
   } else if (verb == "drag") {
     const size_t first = args.size() == 5 ? 1 : 0;

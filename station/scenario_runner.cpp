@@ -12,6 +12,7 @@
 #include <host/gdi.h>
 #include <host/station.h>
 #include <mode_file_report.h>
+#include <monitor_view.h>
 #include <host/shell.h>
 #include <host/user.h>
 #include <prsht.h>
@@ -150,7 +151,8 @@ class Runner {
     if (verb == "print-mode-file") return PrintModeFile(line.args[0]);
     if (verb == "print-adapter") return PrintAdapter();
     if (verb == "wait") return Wait(line.milliseconds);
-    if (verb == "screenshot") return Screenshot(line.args[0]);
+    if (verb == "screenshot") return Screenshot(line.args[0], false);
+    if (verb == "screenshot-monitor") return Screenshot(line.args[0], true);
     if (verb == "adapter") return Adapter(line.args[0]);
     if (verb == "drag") return Drag(line);
     if (verb == "sysmenu") return SystemMenu(line.title, line.id);
@@ -432,14 +434,16 @@ class Runner {
     return std::nullopt;
   }
 
-  Result Screenshot(const std::string& name) {
+  // The screen's pixels, or what the monitor shows of them (the picture placed by the timing in force).
+  Result Screenshot(const std::string& name, bool monitor) {
     fs::path path = name;
     if (path.is_relative() && !options_.outDir.empty()) path = fs::path(options_.outDir) / path;
     std::error_code error;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
     if (HWND top = GetForegroundWindow()) Settle(top);
-    if (!host::gdi::SaveScreenshot(path.string())) return "could not write " + path.string();
-    std::fprintf(out_, "  screenshot: %s\n", path.string().c_str());
+    bool saved = monitor ? host::monitor::SaveMonitorScreenshot(path.string()) : host::gdi::SaveScreenshot(path.string());
+    if (!saved) return "could not write " + path.string();
+    std::fprintf(out_, "  %s: %s\n", monitor ? "monitor screenshot" : "screenshot", path.string().c_str());
     return std::nullopt;
   }
 

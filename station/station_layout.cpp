@@ -8,6 +8,7 @@
 #include <host/gdi.h>
 #include <host/shell.h>
 #include <host/station.h>
+#include <monitor_view.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -364,7 +365,7 @@ int TourCommand(const std::string& outDir) {
 }
 
 int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot,
-               bool printDesktop) {
+               const std::string& monitorScreenshot, bool printDesktop) {
   std::string station = root;
   bool temporary = station.empty();
   if (!BootCommandStation(station, "run")) return 1;
@@ -382,6 +383,12 @@ int RunCommand(const std::string& root, const std::string& commandLine, int seco
         std::printf("screenshot: %s\n", screenshot.c_str());
       else
         std::fprintf(stderr, "ovx: could not write %s\n", screenshot.c_str()), result = 1;
+    }
+    if (!monitorScreenshot.empty()) {
+      if (host::monitor::SaveMonitorScreenshot(monitorScreenshot))
+        std::printf("monitor screenshot: %s\n", monitorScreenshot.c_str());
+      else
+        std::fprintf(stderr, "ovx: could not write %s\n", monitorScreenshot.c_str()), result = 1;
     }
     if (printDesktop) PrintDesktop(stdout);
   }

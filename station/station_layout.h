@@ -16,10 +16,11 @@ bool BootDefaultStation(const std::string& root);
 int InitStationCommand(const std::string& root, const std::string& adapter = "");
 int TourCommand(const std::string& outDir);
 // `ovx run`: boots the default station (a temporary one, or `root`), starts `commandLine` as WinExec does and
-// lets it run until it ends or `seconds` pass; then saves the screen to `screenshot` (when given) and, with
-// `printDesktop`, prints the desktop icons and the visible windows' placements (PrintDesktop).
+// lets it run until it ends or `seconds` pass; then saves the screen to `screenshot` and what the monitor shows
+// to `monitorScreenshot` (each when given) and, with `printDesktop`, prints the desktop icons and the visible
+// windows' placements (PrintDesktop).
 int RunCommand(const std::string& root, const std::string& commandLine, int seconds, const std::string& screenshot,
-               bool printDesktop = false);
+               const std::string& monitorScreenshot = "", bool printDesktop = false);
 
 // Boots the default station of a command in `root`, or in a new temporary folder (written to `root`) when
 // it is empty. On failure it says so and leaves no station booted.

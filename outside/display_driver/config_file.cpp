@@ -51,8 +51,29 @@ bool ParseFlag(const std::string& text, bool& value) {
   return true;
 }
 
+// "MIN-MAX", both whole numbers, MIN not above MAX.
+bool ParseRange(const std::string& text, DWORD& low, DWORD& high) {
+  int a = 0, b = 0;
+  if (!ParsePair(text, '-', a, b) || a > b) return false;
+  low = static_cast<DWORD>(a);
+  high = static_cast<DWORD>(b);
+  return true;
+}
+
+bool SetMonitorKey(MonitorLimits& m, const std::string& key, const std::string& value) {
+  if (key == "monitor_line_rate_hz") return ParseRange(value, m.minLineRateHz, m.maxLineRateHz);
+  if (key == "monitor_refresh_hz") return ParseRange(value, m.minRefreshHz, m.maxRefreshHz);
+  if (key == "monitor_sync") {
+    if (value != "any" && value != "negative") return false;
+    m.negativeSyncOnly = value == "negative";
+    return true;
+  }
+  return false;
+}
+
 bool SetModeKey(Config& c, const std::string& key, const std::string& value) {
   unsigned long number = 0;
+  if (SetMonitorKey(c.monitor, key, value)) return true;
   if (key == "display") return ParsePair(value, 'x', c.displayWidth, c.displayHeight);
   if (key == "desktop") return ParsePair(value, 'x', c.desktopWidth, c.desktopHeight);
   if (key == "origin") return ParsePair(value, ',', c.originX, c.originY);
@@ -89,7 +110,7 @@ std::string Hex(unsigned long value) {
 }  // namespace
 
 std::vector<std::string> PresetNames() {
-  return {"default", "panning", "zoomed", "two-boards", "pnp-monitor", "exact-version", "old-driver"};
+  return {"default", "panning", "zoomed", "two-boards", "pnp-monitor", "exact-version", "old-driver", "fixed-monitor", "wide-monitor"};
 }
 
 std::optional<Config> Preset(const std::string& name) {
@@ -123,6 +144,17 @@ std::optional<Config> Preset(const std::string& name) {
   if (name == "old-driver") {
     c.version = 0x30007;
     c.onTheFlyDepth = false;
+    return c;
+  }
+  // A fixed-frequency monitor of the 640 x 480 kind: about 31.5 kHz, negative syncs.
+  if (name == "fixed-monitor") {
+    c.displayWidth = c.desktopWidth = 640;
+    c.displayHeight = c.desktopHeight = 480;
+    c.monitor = MonitorLimits{31000, 32000, 59, 71, true};
+    return c;
+  }
+  if (name == "wide-monitor") {
+    c.monitor = MonitorLimits{30000, 110000, 50, 160, false};
     return c;
   }
   return std::nullopt;
@@ -176,7 +208,10 @@ bool WriteConfigFile(const std::string& hostPath, const Config& c) {
       << "timing_source = " << c.timingSource << "\n"
       << "monitor_device_key = " << c.monitorDeviceKey << "\n"
       << "monitor_ddc = " << (c.monitorAnswersDdc ? 1 : 0) << "\n"
-      << "mode_suits_pnp_monitor = " << (c.modeSuitsPnpMonitor ? 1 : 0) << "\n";
+      << "mode_suits_pnp_monitor = " << (c.modeSuitsPnpMonitor ? 1 : 0) << "\n"
+      << "monitor_line_rate_hz = " << c.monitor.minLineRateHz << "-" << c.monitor.maxLineRateHz << "\n"
+      << "monitor_refresh_hz = " << c.monitor.minRefreshHz << "-" << c.monitor.maxRefreshHz << "\n"
+      << "monitor_sync = " << (c.monitor.negativeSyncOnly ? "negative" : "any") << "\n";
   for (const Board& b : c.boards)
     out << "\n[board]\n"
         << "flags = " << Hex(b.flags) << "\n"

@@ -113,12 +113,14 @@ TEST_F(DefaultStation, RunReportsAProgramThatDoesNotStart) {
 
 TEST_F(DefaultStation, RunOpensTheControlPanelAndSavesTheScreen) {
   host::ShutdownStation();
-  std::string shot = root_ + "/screen.png";
+  std::string shot = root_ + "/screen.png", monitorShot = root_ + "/monitor.png";
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ovx::RunCommand(root_, "control.exe desk.cpl", 1, shot), 0);
+  EXPECT_EQ(ovx::RunCommand(root_, "control.exe desk.cpl", 1, shot, monitorShot), 0);
   std::string printed = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("started \"control.exe desk.cpl\""), std::string::npos) << printed;
+  EXPECT_NE(printed.find("monitor screenshot: " + monitorShot), std::string::npos) << printed;
   EXPECT_TRUE(fs::exists(shot));
+  EXPECT_TRUE(fs::exists(monitorShot));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ScenarioRun, TheFirstFailingLineIsNamedAndNothingAfterItRuns) {
       {"drag \"Nothing\" 1 1 2 2", "no window \"Nothing\" is shown"},
       {"adapter nowhere",
        "no adapter preset or file named \"nowhere\" (presets: default panning zoomed two-boards pnp-monitor "
-       "exact-version old-driver)"},
+       "exact-version old-driver fixed-monitor wide-monitor)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -297,6 +297,35 @@ TEST_F(ScenarioRun, ActionsReachAProgramOnItsOwnThreadAsAPersonsInputDoes) {
   CloseHandle(thread);
   CloseHandle(program.ready);
   g_program = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The width and height in a PNG file's header.
+std::pair<int, int> PngSize(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {0, 0};
+  unsigned char header[24] = {};
+  size_t read = std::fread(header, 1, sizeof(header), file);
+  std::fclose(file);
+  if (read != sizeof(header)) return {0, 0};
+  auto big = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+  return {big(16), big(20)};
+}
+
+TEST_F(ScenarioRun, TheMonitorsPictureIsSavedBesideTheScreens) {
+  std::string printed;
+  auto failure = Run("screenshot screen.png\nscreenshot-monitor shots/monitor.png\n", &printed);
+  EXPECT_FALSE(failure) << failure->Describe() << "\n" << printed;
+  EXPECT_NE(printed.find("  monitor screenshot: " + root() + "/shots/monitor.png\n"), std::string::npos) << printed;
+  // The tube's face whatever the mode; the screen is the desktop.
+  EXPECT_EQ(PngSize(root() + "/shots/monitor.png"), std::make_pair(1024, 768));
+  EXPECT_EQ(PngSize(root() + "/screen.png"), std::make_pair(1024, 768));
+  auto parsed = Parse("check.scenario", "screenshot-monitor\n");
+  ASSERT_TRUE(parsed.failure);
+  EXPECT_EQ(parsed.failure->why, "usage: screenshot-monitor FILE");
 }
 
 }  // namespace

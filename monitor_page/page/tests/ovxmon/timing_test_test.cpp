@@ -17,6 +17,7 @@
 
 #include "driver_escape.h"
 #include "m_mon_ids.h"
+#include "monitor_view.h"
 #include "monitor_db/monitor_tree.h"
 #include "monitor_page.h"
 #include "ovxmon.h"
@@ -635,6 +636,121 @@ TEST_F(TimingTest, HelpOnThePatternIsAContextPopUp) {
   EXPECT_EQ(requests[0].file, "ovxmon.hlp");
   EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_CONTEXTPOPUP));
   EXPECT_EQ(requests[0].data, 4321u);
+}
+
+// The lit part of a row of what the monitor shows: first and one past the last pixel that is not black.
+std::pair<int, int> LitRow(const host::monitor::Image& image, int y) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width; ++x)
+    if (image.At(x, y) != RGB(0, 0, 0)) {
+      if (first < 0) first = x;
+      last = x + 1;
+    }
+  return {first, last};
+}
+
+// What a person checks on the tube: a position button moves the test pattern on the monitor.
+TEST_F(TimingTest, APositionButtonMovesThePictureOnTheMonitor) {
+  SelectWorkingTiming(60);
+  host::monitor::Image before, after;
+  auto look = [&](HWND panel, host::monitor::Image& image, const char* file) {
+    UpdateWindow(GetParent(panel));
+    UpdateWindow(panel);
+    image = host::monitor::RenderMonitor();
+    EXPECT_TRUE(host::monitor::SaveMonitorScreenshot(root() + "/" + file));
+  };
+  RunTimingTest({
+      [&](HWND panel) {
+        look(panel, before, "monitor-before.png");
+        ASSERT_TRUE(Enabled(panel, IDC_ADJUST_MOVE_LEFT));
+        Command(panel, IDC_ADJUST_MOVE_LEFT);
+      },
+      [&](HWND panel) {
+        look(panel, after, "monitor-after.png");
+        Command(panel, IDOK);
+      },
+  });
+  ASSERT_EQ(ProgrammedTimings().size(), 1u);
+  // The back porch shrank by 32 of 1344 pixel periods: the picture moves about 30 of the tube's 1024 pixels left,
+  // lit at the left where the tube was black, black at the right where the pattern was.
+  const int row = 300;
+  auto [firstBefore, lastBefore] = LitRow(before, row);
+  auto [firstAfter, lastAfter] = LitRow(after, row);
+  ASSERT_GT(firstBefore, 0);
+  EXPECT_NEAR(firstAfter - firstBefore, -30, 1);
+  EXPECT_NEAR(lastAfter - lastBefore, -30, 1);
+  int changedRight = 0, changedElsewhere = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x)
+      if (before.At(x, y) != after.At(x, y)) (x >= lastAfter ? changedRight : changedElsewhere) += 1;
+  EXPECT_GT(changedRight, 25 * 700);  // a band of about 30 columns down the picture
+  EXPECT_GT(changedElsewhere, 0);    // the pattern's lines and the panel moved with it
+  for (int y = 100; y < 700; y += 50) {
+    EXPECT_EQ(before.At(firstAfter, y), RGB(0, 0, 0)) << y;
+    EXPECT_NE(after.At(firstAfter, y), RGB(0, 0, 0)) << y;
+    EXPECT_NE(before.At(lastBefore - 1, y), RGB(0, 0, 0)) << y;
+    EXPECT_EQ(after.At(lastBefore - 1, y), RGB(0, 0, 0)) << y;
+  }
+}
+
+// Zoom 4: the cursor passes (3W/8, 3H/8) and (5W/8, 5H/8), so the zoomed view pans onto the middle quarter, and the
+// panel is centred there.
+TEST_F(TimingTest, AtZoomFourThePanelAndTheViewAreOnTheMiddleOfTheScreen) {
+  ASSERT_TRUE(host::adapter::SetZoom(4));
+  SelectWorkingTiming(60, 4);
+  RunTimingTest({[&](HWND panel) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, kWidth / 2);
+    EXPECT_EQ(cursor.y, kHeight / 2);
+    host::adapter::State state = host::adapter::CurrentState();
+    // The view of 256 x 192 followed the cursor to (640, 480): its right and bottom edges just past it.
+    EXPECT_EQ(state.originX, 5 * kWidth / 8 - state.visibleWidth + 1);
+    EXPECT_EQ(state.originY, 5 * kHeight / 8 - state.visibleHeight + 1);
+    RECT rect;
+    GetWindowRect(panel, &rect);
+    EXPECT_LE(std::abs((rect.left + rect.right) / 2 - (3 * kWidth / 8 + kWidth / 8)), 1);
+    EXPECT_LE(std::abs((rect.top + rect.bottom) / 2 - (3 * kHeight / 8 + kHeight / 8)), 1);
+    // The moves step by 32 at this zoom.
+    TimingBlock moved = opening_;
+    Command(panel, IDC_ADJUST_MOVE_LEFT);
+    moved.hFrontPorch += 32;
+    moved.hBackPorch -= 32;
+    EXPECT_EQ(Working(), moved);
+    Command(panel, IDCANCEL);
+  }});
+  EXPECT_EQ(Working(), opening_);
+}
+
+// Another program's palette takes the free system colours: the pattern realises its own again and repaints.
+TEST_F(TimingTest, APaletteChangeRepaintsThePatternInItsOwnColours) {
+  ASSERT_EQ(driver::ReadDisplayState().bitsPerPixel, 8);
+  SelectWorkingTiming(60);
+  const POINT hue8 = {150, 560}, darkRed = {890, 400};  // colours only the pattern's palette has
+  RunTimingTest({[&](HWND panel) {
+    HWND pattern = GetParent(panel);
+    UpdateWindow(pattern);
+    ASSERT_EQ(host::gdi::ScreenPixel(hue8.x, hue8.y), RGB(255, 34, 0));
+    ASSERT_EQ(host::gdi::ScreenPixel(darkRed.x, darkRed.y), RGB(38, 0, 0));
+    std::vector<BYTE> storage(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+    LOGPALETTE* logical = reinterpret_cast<LOGPALETTE*>(storage.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 236;
+    for (int i = 0; i < 236; ++i) logical->palPalEntry[i] = {static_cast<BYTE>(i), 200, 77, 0};
+    HPALETTE foreign = CreatePalette(logical);
+    HDC dc = GetDC(NULL);
+    HPALETTE old = SelectPalette(dc, foreign, FALSE);
+    RealizePalette(dc);  // every top-level window hears WM_PALETTECHANGED
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(NULL, dc);
+    DeleteObject(foreign);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(pattern, &update, FALSE));
+    UpdateWindow(pattern);
+    EXPECT_EQ(host::gdi::ScreenPixel(hue8.x, hue8.y), RGB(255, 34, 0));
+    EXPECT_EQ(host::gdi::ScreenPixel(darkRed.x, darkRed.y), RGB(38, 0, 0));
+    Command(panel, IDOK);
+  }});
 }
 
 }  // namespace

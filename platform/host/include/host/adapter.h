@@ -25,6 +25,15 @@ struct Board {
   std::string name = "Orvane OVX 4000";  // 32 bytes in the answer; longer names are cut, unterminated
 };
 
+// The CRT on the adapter's output (monitor_view.h): the rates it can lock to. A multisync monitor locks on
+// the leading edge of a sync pulse of either polarity; one that senses only negative pulses locks, on a
+// positive one, on its trailing edge.
+struct MonitorLimits {
+  DWORD minLineRateHz = 30000, maxLineRateHz = 70000;
+  DWORD minRefreshHz = 50, maxRefreshHz = 120;  // the vertical rate: fields per second when interlaced
+  bool negativeSyncOnly = false;
+};
+
 // The hardware and the mode it boots in.
 struct Config {
   // Mode
@@ -44,6 +53,7 @@ struct Config {
   std::string monitorDeviceKey;  // under HKEY_LOCAL_MACHINE; empty: none
   bool monitorAnswersDdc = false;
   bool modeSuitsPnpMonitor = true;
+  MonitorLimits monitor;
 };
 
 // ---- Configuration ----

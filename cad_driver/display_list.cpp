@@ -137,6 +137,11 @@ DWORD PacketPrimitives(const WORD* packet) {
 }
 
 void AppendWords(DISPLAY_LIST* list, DL_LEAF* leaf, const WORD* words, DWORD count) {
+  const DWORD context = PacketContext(words);
+  if (leaf->entry.used == 0)
+    leaf->entry.context = context;
+  else if (context != leaf->entry.context)
+    leaf->entry.mixedContexts = TRUE;
   memcpy(leaf->entry.words + leaf->entry.used, words, count * sizeof(WORD));
   leaf->entry.used = static_cast<WORD>(leaf->entry.used + count);
   if (list->colour == 0) {
@@ -573,6 +578,10 @@ void ReplayLeafToSurface(DISPLAY_LIST* list, const DL_LEAF* leaf) {
   const DWORD units = used / 2 + 1;
   const DWORD target = sink->SurfaceContext ? sink->SurfaceContext(sink->context) : 0;
   const WORD* words = leaf->entry.words;
+  if (!leaf->entry.mixedContexts && leaf->entry.context == target) {
+    if (sink->PostLeaf) sink->PostLeaf(sink->context, words, units);  // recorded for this surface
+    return;
+  }
   WORD* copy = nullptr;
   for (DWORD at = 0; at < used;) {
     const DWORD size = PacketWords(words + at, used - at);

@@ -26,6 +26,9 @@ typedef struct DL_ENTRY {
   WORD hasBackground;
   WORD primitives;
   WORD* words;  // capacity words (and two more of fill)
+  // The context the packets were built for, unless they differ (replay then checks each packet).
+  DWORD context;
+  BOOL mixedContexts;
 } DL_ENTRY;
 
 typedef struct DL_LEAF {

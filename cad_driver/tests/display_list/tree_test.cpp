@@ -146,6 +146,25 @@ TEST_F(DisplayListTree, ReplaysLeavesInOrderRewritingContextsForAnotherSurface) 
   }
 }
 
+TEST_F(DisplayListTree, ALeafOfPacketsForTwoSurfacesIsRewrittenWhole) {
+  // A polyline for the full-screen surface lands in the current viewport's list beside its own packets.
+  DISPLAY_LIST* list = recorder.Define(1);
+  StoreListColour(list, 3);
+  StoreSegment(list, 0, 0);
+  const PACKET_POINT points[2] = {{50, 0}, {60, 0}};
+  WORD packet[PACKET_MAX_WORDS];
+  const DWORD words = BuildPolylinePacket(packet, 0xF00, points, 2, 2, TRUE);
+  const DL_BOX box = PointsBox(points, 2);
+  StoreDisplayPacket(list, packet, words, &box);
+  DrawDisplayList(list, nullptr);
+  const std::vector<Posted> leaf = recorder.Of(Posted::kLeaf);
+  ASSERT_EQ(leaf.size(), 1u);
+  EXPECT_EQ(PacketContext(&leaf[0].words[0]), kContext);
+  EXPECT_EQ(PacketContext(&leaf[0].words[10]), kContext);
+  EXPECT_EQ(PacketContext(&leaf[0].words[24]), kContext);
+  EXPECT_EQ(PacketContext(&list->currentLeaf->entry.words[24]), 0xF00u);
+}
+
 TEST_F(DisplayListTree, WindowBoxCullsLeavesInFullDrawsAndTraversals) {
   SetDisplayListShape(2, DL_CAPACITY_MIN);
   DISPLAY_LIST* list = recorder.Define(1);

@@ -186,6 +186,16 @@ TEST_F(DisplayListRequests, ErasedSegmentsNoLongerReplay) {
   EXPECT_EQ(Opcodes(leaves[0].words.data(), static_cast<DWORD>(leaves[0].words.size())),
             (std::vector<WORD>{0x0402, 0x0A02}));
   EXPECT_EQ(ReadPacketLong(&leaves[0].words[10 + 4]), 0x8u);  // only the segment (20,20)-(30,30) is drawn
+
+  // Drawing again after the erase: the erase colour was never kept, the drawing colour is kept again.
+  Record redraw = VectorBatch({{3, 40, 40, 50, 50, 1}});
+  request = redraw.request();
+  EnterVectorBatch(&request);
+  EmitVectorChain();
+  const DL_ENTRY& entry = list->currentLeaf->entry;
+  EXPECT_EQ(Opcodes(entry.words, entry.used), (std::vector<WORD>{0x0402, 0x0A02, 0x0402, 0x0A02}));
+  EXPECT_EQ(entry.words[4], 3);
+  EXPECT_EQ(entry.words[32 + 4], 3);  // not the background: the new segment stays visible
 }
 
 TEST_F(DisplayListRequests, PolylinesAreCutIntoPacketsOf32PointsSharingTheirEnds) {

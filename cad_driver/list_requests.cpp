@@ -56,6 +56,11 @@ PACKET_POINT RequestPoint(const DL_REQUEST* request, DWORD offset, BOOL wide) {
   return {static_cast<SHORT>(RequestWord(request, offset)), static_cast<SHORT>(RequestWord(request, offset + 2))};
 }
 
+DISPLAY_LIST* ViewportListOf(WORD viewport) {
+  const DISPLAY_LIST_SINK* sink = Sink();
+  return sink && sink->ViewportList ? sink->ViewportList(sink->context, viewport) : nullptr;
+}
+
 // ---- polygon queues
 
 DWORD BuildPolygons(const PACKET_POINT* points, DWORD count, BOOL wide, WORD* out, DWORD capacity) {
@@ -74,15 +79,18 @@ void StorePolygons(DISPLAY_LIST* list, const WORD* packets, DWORD words, const D
   }
 }
 
-void ReplayQueuedPolygon(const POLYGON_QUEUE& queue, const BYTE* entryBytes) {
+// Replays one queued polygon; `selected` is the viewport made current by the previous one of this flush (0 at
+// first), so a run of polygons for one viewport makes it current once.
+void ReplayQueuedPolygon(const POLYGON_QUEUE& queue, const BYTE* entryBytes, WORD* selected) {
   const DL_REQUEST entry = {const_cast<BYTE*>(entryBytes), queue.entryBytes};
   const SHORT colour = static_cast<SHORT>(RequestWord(&entry, 2));
   const WORD style = RequestWord(&entry, 4);
   DWORD count = RequestWord(&entry, 6);
   if (count > POLYGON_MAX_POINTS) count = POLYGON_MAX_POINTS;
   const WORD viewport = RequestWord(&entry, queue.entryBytes - 2);
-  DISPLAY_LIST* list = SelectListViewport(viewport);
+  DISPLAY_LIST* list = viewport == *selected ? ViewportListOf(viewport) : SelectListViewport(viewport);
   if (!list) return;
+  *selected = viewport;
   PostColour(colour, FALSE);
   PACKET_POINT points[POLYGON_MAX_POINTS];
   for (DWORD i = 0; i < count; ++i) points[i] = RequestPoint(&entry, 8 + i * (queue.wide ? 8 : 4), queue.wide);
@@ -110,17 +118,18 @@ void FlushQueue(POLYGON_QUEUE* queue) {
   BOOL keepOrder = FALSE;
   for (WORD i = 0; i < queue->count && !keepOrder; ++i) keepOrder = QueuedColour(*queue, i) == 0;
   BYTE done[POLYGON_QUEUE_ENTRIES] = {};
+  WORD selected = 0;
   for (WORD i = 0; i < queue->count; ++i) {
     if (done[i]) continue;
     if (keepOrder) {
-      ReplayQueuedPolygon(*queue, queue->entries[i]);
+      ReplayQueuedPolygon(*queue, queue->entries[i], &selected);
       continue;
     }
     const SHORT colour = QueuedColour(*queue, i);
     for (WORD j = i; j < queue->count; ++j) {
       if (done[j] || QueuedColour(*queue, j) != colour) continue;
       done[j] = 1;
-      ReplayQueuedPolygon(*queue, queue->entries[j]);
+      ReplayQueuedPolygon(*queue, queue->entries[j], &selected);
     }
   }
   queue->count = 0;
@@ -142,11 +151,6 @@ WORD NextSelected(WORD viewport, WORD previous) {
   return sink && sink->NextViewport ? sink->NextViewport(sink->context, previous) : 0;
 }
 
-DISPLAY_LIST* ViewportList(WORD viewport) {
-  const DISPLAY_LIST_SINK* sink = Sink();
-  return sink && sink->ViewportList ? sink->ViewportList(sink->context, viewport) : nullptr;
-}
-
 void EmptySelectedLists(WORD viewport) {
   for (WORD v = FirstSelected(viewport); v; v = NextSelected(viewport, v)) {
     DISPLAY_LIST* list = SelectListViewport(v);
@@ -160,7 +164,7 @@ void EmptySelectedLists(WORD viewport) {
 
 BOOL AnySelectedInvalid(WORD viewport) {
   for (WORD v = FirstSelected(viewport); v; v = NextSelected(viewport, v)) {
-    const DISPLAY_LIST* list = ViewportList(v);
+    const DISPLAY_LIST* list = ViewportListOf(v);
     if (list && list->invalid) return TRUE;
   }
   return FALSE;
@@ -187,7 +191,7 @@ void TraverseSelected(WORD viewport) {
     if (sink && sink->RedrawSpyGlassFrame) sink->RedrawSpyGlassFrame(sink->context, v);
   }
   for (WORD v = FirstSelected(viewport); v; v = NextSelected(viewport, v))
-    if (DISPLAY_LIST* list = ViewportList(v)) EndTraversal(list);
+    if (DISPLAY_LIST* list = ViewportListOf(v)) EndTraversal(list);
 }
 
 }  // namespace
@@ -280,7 +284,7 @@ void EnterPolyline(const DL_REQUEST* request) {
       StoreListColour(list, colour);
       PostColour(colour, TRUE);
     } else if (!list || g_lastPolygonUnstored) {
-      PostColour(colour, !list ? FALSE : TRUE);
+      PostColour(colour, list != nullptr);
     }
     DL_BOX tail = EmptyBox();
     for (DWORD i = count; i-- > 0;) {
@@ -351,14 +355,14 @@ void RedrawControl(DL_REQUEST* request) {
     SetRequestStatus(request, 1);
   } else if (flags & 8) {
     for (WORD v = FirstSelected(viewport); v; v = NextSelected(viewport, v))
-      if (DISPLAY_LIST* list = ViewportList(v)) EndTraversal(list);
+      if (DISPLAY_LIST* list = ViewportListOf(v)) EndTraversal(list);
     SetRequestStatus(request, 1);
   }
 }
 
 BOOL AnyListHasBackground() {
   for (WORD v = FirstSelected(0); v; v = NextSelected(0, v)) {
-    const DISPLAY_LIST* list = ViewportList(v);
+    const DISPLAY_LIST* list = ViewportListOf(v);
     if (list && list->root && list->hasBackground) return TRUE;
   }
   return FALSE;

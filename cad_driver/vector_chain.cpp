@@ -49,8 +49,10 @@ void AppendVector(const VECTOR_ENTRY& entry) {
   if (g_chain.count > 0 && (entry.colour != g_chain.colour || entry.viewport != g_chain.viewport ||
                             g_chain.count + needed > VECTOR_CHAIN_POINTS))
     EmitVectorChain();
-  if (!SelectListViewport(entry.viewport)) return;  // unknown viewport: nothing to draw into
   if (g_chain.count == 0) {
+    // The viewport is made current once per chain: nothing else draws until the chain is emitted, and
+    // emitting makes the chain's viewport current again.
+    if (!SelectListViewport(entry.viewport)) return;  // unknown viewport: nothing to draw into
     g_chain.colour = entry.colour;
     g_chain.viewport = entry.viewport;
     g_chain.points[0] = entry.start;

@@ -2,7 +2,7 @@
 //
 // Enters N vectors into one viewport's display list as AutoCAD sends them (vector batches, polylines and
 // filled polygons, about 70 : 25 : 5 by request) and replays the list with a sink that copies every posted
-// leaf into an adapter buffer, as the adapter would receive it. For N = 10^4, 10^5 and 10^6 (up to --max)
+// leaf into an adapter buffer, as the adapter would receive it. For N = 10^4, 3 x 10^4 ... 10^6 (up to --max)
 // prints the entry time per vector, the replay time per vector and the replay time as a ratio to copying the
 // same bytes with memcpy in leaf-sized pieces. Goals: replay within 5 times the copy; entry time per vector
 // about the same at every N (linear entry).
@@ -206,6 +206,41 @@ void Enter(const std::vector<Request>& requests) {
   EmitVectorChain();
 }
 
+// One size: enter (best of `runs`), replay (best of `runs`), copy; prints a line of the table.
+void RunSize(DWORD target, int runs, bool* replayWithin5) {
+  DWORD vectors = 0;
+  const std::vector<Request> requests = MakeDrawing(target, &vectors);
+  BenchSink bench;
+  Install(&bench);
+  ResetDisplayListRequests();
+  double entryMs = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    InitialiseDisplayList(&bench.list);
+    const auto start = Clock::now();
+    Enter(requests);
+    entryMs = std::min(entryMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  bench.postedBytes = 0;
+  bench.leaves = 0;
+  DrawDisplayList(&bench.list, nullptr);
+  const DWORD bytes = bench.postedBytes, leaves = bench.leaves;
+  const double replayMs = BestMs(runs, [&] { DrawDisplayList(&bench.list, nullptr); });
+  // The same bytes, contiguous, copied in leaf-sized pieces into the same adapter buffer.
+  std::vector<BYTE> source(bytes + 8, 1);
+  const DWORD piece = bytes / std::max<DWORD>(leaves, 1);
+  const double copyMs = BestMs(runs, [&] {
+    for (DWORD at = 0; at < bytes; at += piece)
+      std::memcpy(bench.adapter.data(), source.data() + at, std::min(piece, bytes - at));
+  });
+  const double ratio = replayMs / copyMs;
+  *replayWithin5 = *replayWithin5 && ratio <= 5.0;
+  std::printf("%10lu %8lu %12lu %14.1f %14.2f %12.2f %14.2f\n", static_cast<unsigned long>(vectors),
+              static_cast<unsigned long>(leaves), static_cast<unsigned long>(bytes), entryMs * 1e6 / vectors,
+              replayMs * 1e6 / vectors, copyMs * 1e6 / vectors, ratio);
+  ReleaseDisplayList(&bench.list);
+  SetDisplayListSink(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,38 +256,10 @@ int main(int argc, char** argv) {
   std::printf("%10s %8s %12s %14s %14s %12s %14s\n", "vectors", "leaves", "list bytes", "entry ns/vec",
               "replay ns/vec", "memcpy ns/vec", "replay/memcpy");
   bool replayWithin5 = true;
-  for (DWORD target = 10000; target <= maxVectors; target *= 10) {
-    DWORD vectors = 0;
-    const std::vector<Request> requests = MakeDrawing(target, &vectors);
-    BenchSink bench;
-    Install(&bench);
-    ResetDisplayListRequests();
-    double entryMs = 1e300;
-    for (int run = 0; run < runs; ++run) {
-      InitialiseDisplayList(&bench.list);
-      const auto start = Clock::now();
-      Enter(requests);
-      entryMs = std::min(entryMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  for (DWORD decade = 10000; decade <= maxVectors; decade *= 10) {
+    for (DWORD target : {decade, 3 * decade}) {
+      if (target <= maxVectors) RunSize(target, runs, &replayWithin5);
     }
-    bench.postedBytes = 0;
-    bench.leaves = 0;
-    DrawDisplayList(&bench.list, nullptr);
-    const DWORD bytes = bench.postedBytes, leaves = bench.leaves;
-    const double replayMs = BestMs(runs, [&] { DrawDisplayList(&bench.list, nullptr); });
-    // The same bytes, contiguous, copied in leaf-sized pieces into the same adapter buffer.
-    std::vector<BYTE> source(bytes + 8, 1);
-    const DWORD piece = bytes / std::max<DWORD>(leaves, 1);
-    const double copyMs = BestMs(runs, [&] {
-      for (DWORD at = 0; at < bytes; at += piece)
-        std::memcpy(bench.adapter.data(), source.data() + at, std::min(piece, bytes - at));
-    });
-    const double ratio = replayMs / copyMs;
-    replayWithin5 = replayWithin5 && ratio <= 5.0;
-    std::printf("%10lu %8lu %12lu %14.1f %14.2f %12.2f %14.2f\n", static_cast<unsigned long>(vectors),
-                static_cast<unsigned long>(leaves), static_cast<unsigned long>(bytes), entryMs * 1e6 / vectors,
-                replayMs * 1e6 / vectors, copyMs * 1e6 / vectors, ratio);
-    ReleaseDisplayList(&bench.list);
-    SetDisplayListSink(nullptr);
   }
   std::printf("replay within 5x memcpy: %s\n", replayWithin5 ? "yes" : "no");
   return 0;

@@ -257,9 +257,10 @@ TEST_F(DisplayListRequests, PolylineColourAndStylePackets) {
 
 TEST_F(DisplayListRequests, PolygonsAreQueuedThenReplayedGroupedByColour) {
   DISPLAY_LIST* list = recorder.Define(1);
+  recorder.Define(2);
   const std::vector<PACKET_POINT> pentagon = {{0, 0}, {10, 0}, {12, 8}, {5, 14}, {-2, 8}};
   Record plain = Polygon(1, 5, 0, pentagon, TRUE);
-  Record highlighted = Polygon(1, 6, 1, {{0, 0}, {10, 0}, {0, 10}}, TRUE);
+  Record highlighted = Polygon(2, 6, 1, {{0, 0}, {10, 0}, {0, 10}}, TRUE);
   Record other = Polygon(1, 5, 0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, TRUE);
   for (Record* record : {&plain, &highlighted, &other}) {
     DL_REQUEST request = record->request();
@@ -269,8 +270,9 @@ TEST_F(DisplayListRequests, PolygonsAreQueuedThenReplayedGroupedByColour) {
   EXPECT_EQ(QueuedPolygons(TRUE), 3);
   SetVectorChainPending(FALSE);
   FlushPolygonQueues();
-  // Colour 5 first (both of its polygons), then 6 in its bracket; the pentagon in three triangles.
-  EXPECT_EQ(Describe(recorder.posts), "S1 K5 W902x3 S1 K5 W902x1 S1 K6 H1 W902x1 H0");
+  // Colour 5 first (both of its polygons, viewport 1 made current once), then 6 in its bracket on viewport 2;
+  // the pentagon in three triangles.
+  EXPECT_EQ(Describe(recorder.posts), "S1 K5 W902x3 K5 W902x1 S2 K6 H1 W902x1 H0");
   EXPECT_EQ(QueuedPolygons(TRUE), 0);
   EXPECT_TRUE(VectorChainPending());
   const DL_ENTRY& entry = list->currentLeaf->entry;

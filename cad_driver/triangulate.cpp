@@ -13,8 +13,12 @@ struct Point {
   long long x, y;
 };
 
-// The turn of c against the edge a -> b; its sign tells the side.
-long long Turn(Point a, Point b, Point c) { return (b.y - a.y) * (c.x - a.x) - (c.y - a.y) * (b.x - a.x); }
+// The turn of c against the edge a -> b; its sign tells the side. Products of
+// two 33-bit differences pass 64 bits: they are taken in long double, whose
+// 64-bit mantissa keeps the sign of all but nearly collinear turns.
+long double Turn(Point a, Point b, Point c) {
+  return static_cast<long double>(b.y - a.y) * (c.x - a.x) - static_cast<long double>(c.y - a.y) * (b.x - a.x);
+}
 
 class EarClipper {
  public:
@@ -24,8 +28,11 @@ class EarClipper {
       remaining_[i] = i;
     }
     // Twice the signed area, from the closing term on.
-    long long sum = points_[n - 1].x * points_[0].y - points_[n - 1].y * points_[0].x;
-    for (UINT i = 0; i + 1 < n; ++i) sum += points_[i].x * points_[i + 1].y - points_[i].y * points_[i + 1].x;
+    long double sum = static_cast<long double>(points_[n - 1].x) * points_[0].y -
+                      static_cast<long double>(points_[n - 1].y) * points_[0].x;
+    for (UINT i = 0; i + 1 < n; ++i)
+      sum += static_cast<long double>(points_[i].x) * points_[i + 1].y -
+             static_cast<long double>(points_[i].y) * points_[i + 1].x;
     clockwiseNegative_ = sum < 0;
   }
 
@@ -51,7 +58,7 @@ class EarClipper {
   UINT left_() const { return n_; }
   Point At(UINT k) const { return points_[remaining_[k % n_]]; }
 
-  bool Agrees(long long turn) const { return clockwiseNegative_ ? turn < 0 : turn > 0; }
+  bool Agrees(long double turn) const { return clockwiseNegative_ ? turn < 0 : turn > 0; }
 
   // Strictly inside the triangle (v, prev, next): on the inner side of all
   // three of its edges.

@@ -192,5 +192,16 @@ TEST_F(DrawingTest, ClipListAndClipRectangleLimitTheDrawing) {
   }
 }
 
+TEST_F(DrawingTest, NothingIsDrawnWhileTheAdapterOnlyCounts) {
+  control_->settings().countOnly = true;
+  ClearArea();
+  auto before = AreaPixels();
+  PostColour(1);
+  PostPolyline({110, height_ - 111, 300, height_ - 260});
+  ASSERT_TRUE(CadBatchFlush());
+  EXPECT_EQ(AreaPixels(), before);
+  EXPECT_GE(control_->counts().packets, 2u);
+}
+
 }  // namespace
 }  // namespace cad_hw::testing

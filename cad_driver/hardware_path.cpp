@@ -27,6 +27,7 @@ const MessageText kFallbackTexts[] = {
     {CAD_MSG_HWPL_MISSING, "Orvane HWPL Dynamic Link Library not found!"},
     {CAD_MSG_NO_3D, "Cannot do 3D in current Window's mode!"},
     {CAD_MSG_CAPTION, "Swiftvue /2D Message"},
+    {CAD_MSG_RENDER_DRIVER, "WIN ADI Combined Display/Render Driver"},
 };
 
 // The display drivers of the adapter that the accelerated path works with;

@@ -229,6 +229,31 @@ UINT CadBuildColourPacket(WORD* out, DWORD context, int code);
  * from the last one built on it (0 otherwise). */
 UINT CadBuildColourPacketIfChanged(WORD* out, int code);
 
+/* ---- Render requests ----------------------------------------------------- */
+
+#define CAD_MSG_RENDER_DRIVER 204 /* "WIN ADI Combined Display/Render Driver" */
+
+typedef struct CadRenderInfo {
+  BOOL work24;       /* the screen has more than 8 bits per pixel */
+  UINT bitsPerGun;   /* colour bits per component, 1 to 8 */
+  UINT levels;       /* 1 << bitsPerGun */
+  WORD viewportNumber; /* the render viewport (device offset 160 as last seen) */
+  BOOL viewportFound;  /* its device rectangle is known: */
+  LONG viewportX0, viewportY0, viewportWidth, viewportHeight;
+} CadRenderInfo;
+
+/* The screen's depth and colour resolution, as the driver reads them at load. */
+void CadRenderInfoFromScreen(CadRenderInfo* info);
+/* Scan-line stride of a saved render bitmap of this width. */
+UINT CadScanLineStride(UINT width, BOOL work24);
+
+/* Performs render request 75, 77, 2001, 2005, 2008, 2009, 2010, 2013, 2014,
+ * 2015, 2016 or 2057 on the host's device record (at least 172 bytes) and
+ * request record (recordBytes long: nothing is read or written past it, and
+ * counts in the record are bounded by their slots). FALSE for another code or
+ * a record too short for its code. */
+BOOL CadRenderRequest(BYTE* device, BYTE* request, UINT recordBytes, const CadRenderInfo* info);
+
 #ifdef __cplusplus
 }
 #endif

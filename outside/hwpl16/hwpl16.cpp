@@ -2,13 +2,16 @@
 // only through the universal thunk: blocks and the pointers inside them arrive
 // as 16:16 pointers, turned back with MapSL. Handles name blocks of its own
 // memory; every call is recorded for tests.
+#include <host/adapter.h>
 #include <host/thunk16.h>
 #include <hwpl16_control.h>
 #include <hwpl_blocks.h>
 
+#include <deque>
 #include <map>
 #include <mutex>
 
+#include "drawing.h"
 #include "packets.h"
 
 using namespace hwpl;
@@ -87,6 +90,21 @@ struct CaptureState {
   DWORD stored = 0;
 };
 
+// A log that keeps its newest `limit` entries.
+template <class Entry>
+class BoundedLog {
+ public:
+  void Add(Entry entry, size_t limit) {
+    entries_.push_back(std::move(entry));
+    while (entries_.size() > limit) entries_.pop_front();
+  }
+  std::vector<Entry> All() const { return {entries_.begin(), entries_.end()}; }
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::deque<Entry> entries_;
+};
+
 // Everything Reset forgets.
 struct State {
   Settings settings;
@@ -97,35 +115,49 @@ struct State {
   DWORD commandList = 0;
   std::map<WORD, WORD> hotKeys;
   CaptureState capture;
-  std::vector<Init> inits;
-  std::vector<Call> calls;
-  std::vector<Post> posts;
-  std::vector<RECT> captured;
+  std::map<DWORD, ContextState> contexts;
+  Counts counts;
+  BoundedLog<Init> inits;
+  BoundedLog<Call> calls;
+  BoundedLog<Post> posts;
+  BoundedLog<RECT> captured;
 };
 
 class Library final : public Control {
  public:
   DWORD Initialise(DWORD callbackTo32, DWORD segBuffer) {
     std::lock_guard lock(lock_);
-    s_.inits.push_back({callbackTo32, segBuffer});
+    s_.inits.Add({callbackTo32, segBuffer}, s_.settings.logLimit);
     return s_.settings.initFails ? 0 : 1;
   }
 
   DWORD Proc(DWORD segBlock, DWORD function) {
-    std::lock_guard lock(lock_);
-    Call call;
-    call.function = function;
-    call.segBlock = segBlock;
-    DWORD size = BlockSize(function);
-    auto* block = static_cast<BYTE*>(host::thunk16::MapSLFor(segBlock, size));
-    call.block = block;
-    if (block) call.bytes.assign(block, block + size);
-    if (s_.settings.answer)
-      call.result = *s_.settings.answer;
-    else if (block || size == 0)
-      call.result = Dispatch(function, block);
-    s_.calls.push_back(std::move(call));
-    return s_.calls.back().result;
+    std::vector<Primitive> drawing;
+    DWORD result = 0;
+    {
+      std::lock_guard lock(lock_);
+      ++s_.counts.calls;
+      DWORD size = BlockSize(function);
+      auto* block = static_cast<BYTE*>(host::thunk16::MapSLFor(segBlock, size));
+      if (s_.settings.answer)
+        result = *s_.settings.answer;
+      else if (block || size == 0)
+        result = Dispatch(function, block);
+      if (!s_.settings.countOnly) {
+        Call call;
+        call.function = function;
+        call.segBlock = segBlock;
+        call.block = block;
+        if (block) call.bytes.assign(block, block + size);
+        call.result = result;
+        s_.calls.Add(std::move(call), s_.settings.logLimit);
+      }
+      drawing.swap(pending_);
+    }
+    // GDI is called without the library's lock: a block transfer on another
+    // thread may be handing the capture its pieces meanwhile.
+    DrawPrimitives(drawing);
+    return result;
   }
 
   void Reset() override {
@@ -138,25 +170,25 @@ class Library final : public Control {
 
   std::vector<Init> inits() override {
     std::lock_guard lock(lock_);
-    return s_.inits;
+    return s_.inits.All();
   }
 
   std::vector<Call> calls() override {
     std::lock_guard lock(lock_);
-    return s_.calls;
+    return s_.calls.All();
   }
 
   std::vector<Post> posts() override {
     std::lock_guard lock(lock_);
-    return s_.posts;
+    return s_.posts.All();
   }
 
   void ClearRecord() override {
     std::lock_guard lock(lock_);
-    s_.inits.clear();
-    s_.calls.clear();
-    s_.posts.clear();
-    s_.captured.clear();
+    s_.inits.Clear();
+    s_.calls.Clear();
+    s_.posts.Clear();
+    s_.captured.Clear();
   }
 
   std::vector<RECT> clipRects(DWORD clipList) override {
@@ -196,7 +228,12 @@ class Library final : public Control {
 
   std::vector<RECT> captured() override {
     std::lock_guard lock(lock_);
-    return s_.captured;
+    return s_.captured.All();
+  }
+
+  Counts counts() override {
+    std::lock_guard lock(lock_);
+    return s_.counts;
   }
 
   // The host hands over the visible pieces of a block transfer while capturing.
@@ -205,7 +242,7 @@ class Library final : public Control {
     if (!s_.capture.on) return;
     for (const RECT& piece : pieces) {
       RECT inclusive = {piece.left, piece.top, piece.right - 1, piece.bottom - 1};
-      s_.captured.push_back(inclusive);
+      s_.captured.Add(inclusive, s_.settings.logLimit);
       if (s_.capture.stored == s_.capture.capacity) continue;
       DWORD at = s_.capture.stored * kCaptureRectSize;
       for (LONG value : {inclusive.left, inclusive.top, inclusive.right, inclusive.bottom}) {
@@ -234,6 +271,7 @@ class Library final : public Control {
       case kFreeLSDB:
         return Free(ReadDword(block, 0), Kind::LightSources);
       case kFreeRC:
+        s_.contexts.erase(ReadDword(block, 0));
         return Free(ReadDword(block, 0), Kind::Context);
       case kPostBuffer:
         return PostBuffer(ReadDword(block, 0), ReadDword(block, 4), ReadDword(block, 8));
@@ -325,13 +363,46 @@ class Library final : public Control {
   DWORD PostBuffer(DWORD handle, DWORD count, DWORD flags) {
     Object* buffer = Find(handle, Kind::Buffer);
     if (!buffer) return 0;
+    ++s_.counts.posts;
+    if (s_.settings.countOnly) {
+      CountPackets(buffer->memory.data(), buffer->memory.size(), s_.counts.packets, s_.counts.words);
+      return s_.settings.postsFail ? 0 : 1;
+    }
     Post post;
     post.buffer = handle;
     post.count = count;
     post.flags = flags;
     DecodePackets(buffer->memory.data(), buffer->memory.size(), post);
-    s_.posts.push_back(std::move(post));
+    s_.counts.packets += post.packets.size();
+    for (const Packet& packet : post.packets) s_.counts.words += packet.words.size();
+    if (s_.settings.draw && !s_.settings.postsFail) Execute(post);
+    s_.posts.Add(std::move(post), s_.settings.logLimit);
     return s_.settings.postsFail ? 0 : 1;
+  }
+
+  static const std::vector<RECT>* InstalledRects(void* owner, DWORD clipList) {
+    Object* list = static_cast<Library*>(owner)->Find(clipList, Kind::ClipList);
+    return list ? &list->clipRects : nullptr;
+  }
+
+  void Execute(const Post& post) {
+    PacketExecutor executor(s_.contexts, (ScreenFlags() & kScreenPaletteMode) != 0, InstalledRects, this);
+    for (const Packet& packet : post.packets) {
+      // Only live contexts draw: a freed handle's packets are ignored.
+      if (packet.words.size() >= 4 && !Find(ReadPacketContext(packet), Kind::Context)) continue;
+      executor.Execute(packet, pending_);
+    }
+  }
+
+  static DWORD ReadPacketContext(const Packet& packet) {
+    return packet.words[2] | static_cast<DWORD>(packet.words[3]) << 16;
+  }
+
+  BYTE ScreenFlags() {
+    if (s_.settings.screenFlags) return *s_.settings.screenFlags;
+    BYTE flags = kScreenSmoothAllowed;
+    if (host::adapter::CurrentState().bitsPerPixel == 8) flags |= kScreenPaletteMode;
+    return flags;
   }
 
   // The clip block: 32-bit count, three zeros, the rectangles, their box.
@@ -339,6 +410,7 @@ class Library final : public Control {
     Object* list = Find(clipList, Kind::ClipList);
     auto* header = static_cast<const BYTE*>(host::thunk16::MapSLFor(segBlock, 16));
     if (!Find(context, Kind::Context) || !list || !header) return 0;
+    s_.contexts[context].clipList = clipList;
     DWORD count = ReadDword(header, 0);
     if (count > list->capacity) return 0;
     auto* block = static_cast<const BYTE*>(host::thunk16::MapSLFor(segBlock, 16 + 16 * count + 16));
@@ -388,9 +460,10 @@ class Library final : public Control {
     hw[kHwColourModeOffset] = s_.settings.colourModeCode & kHwColourModeMask;
     WriteDword(hw, kHwScreenSurfaceOffset, s_.screen);
     BYTE* screen = s_.objects[s_.screen].memory.data();
-    WriteWord(screen, kScreenWidthOffset, s_.settings.screenWidth);
-    WriteWord(screen, kScreenHeightOffset, s_.settings.screenHeight);
-    screen[kScreenFlagsOffset] = s_.settings.screenFlags;
+    host::adapter::State adapter = host::adapter::CurrentState();
+    WriteWord(screen, kScreenWidthOffset, s_.settings.screenWidth.value_or(static_cast<WORD>(adapter.desktopWidth)));
+    WriteWord(screen, kScreenHeightOffset, s_.settings.screenHeight.value_or(static_cast<WORD>(adapter.desktopHeight)));
+    screen[kScreenFlagsOffset] = ScreenFlags();
     return s_.hwData;
   }
 
@@ -449,6 +522,7 @@ class Library final : public Control {
 
   std::recursive_mutex lock_;
   State s_;
+  std::vector<Primitive> pending_;  // drawn once the call that posted them lets the lock go
 };
 
 Library& TheLibrary() {

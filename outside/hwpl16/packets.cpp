@@ -76,4 +76,19 @@ void DecodePackets(const BYTE* buffer, DWORD bytes, Post& post) {
   post.problem = "no end word";
 }
 
+void CountPackets(const BYTE* buffer, DWORD bytes, unsigned long long& packets, unsigned long long& words) {
+  DWORD total = bytes / 2;
+  DWORD at = 0;
+  while (at < total) {
+    WORD opcode = hwpl::ReadWord(buffer, at * 2);
+    if (opcode == hwpl::kEndWord || opcode == hwpl::kLeafFillerWord) return;
+    WORD second = at + 1 < total ? hwpl::ReadWord(buffer, at * 2 + 2) : 0;
+    DWORD length = PacketWords(opcode, second);
+    if (length == 0 || length > total - at) return;
+    ++packets;
+    words += length;
+    at += length;
+  }
+}
+
 }  // namespace hwpl16

@@ -23,17 +23,32 @@ struct Settings {
   WORD loadStatus = 0;                // orvLoadHWPL: 0 loads, else the status it reports
   bool postsFail = false;             // orvPostBuffer answers 0
   std::optional<DWORD> answer;        // answer every call with this, doing nothing
-  // Hardware description.
+  // Hardware description. Unset, the screen's size is the station adapter's
+  // desktop and its flags say palette mode on an 8-bit desktop, smooth allowed.
   BYTE colourModeCode = 0;  // high nibble of byte 4
-  WORD screenWidth = 1280;
-  WORD screenHeight = 1024;
-  BYTE screenFlags = 0x10;
+  std::optional<WORD> screenWidth;
+  std::optional<WORD> screenHeight;
+  std::optional<BYTE> screenFlags;
   // Command-list sub-blocks 1, 3 and 0x21.
   WORD linePitch = 5120;
   WORD maxLineCount = 1023;
   DWORD videoBase = 0xE0000000;
   // orvGetInfo's answers.
   DWORD infoValues[4] = {0x0201, 0x00800000, 1280, 1024};
+  // Posted drawing packets are drawn into the station's screen.
+  bool draw = true;
+  // For benchmarks: nothing is drawn or logged, calls, posts, packets and words are only counted.
+  bool countOnly = false;
+  // The most entries each log (inits, calls, posts, captured rectangles) keeps; older ones are dropped.
+  size_t logLimit = 4096;
+};
+
+// Totals since the last Reset, kept in every mode (logs may have dropped entries).
+struct Counts {
+  unsigned long long calls = 0;
+  unsigned long long posts = 0;
+  unsigned long long packets = 0;  // decoded from posts, up to each end word
+  unsigned long long words = 0;    // the words of those packets
 };
 
 // One UTProc call as the 16-bit side saw it.
@@ -89,6 +104,7 @@ class Control {
   virtual DWORD NewBlendSurface(const std::vector<SurfaceRect>& rects) = 0;
   // Every rectangle the capture stored, in order (inclusive screen coordinates).
   virtual std::vector<RECT> captured() = 0;
+  virtual Counts counts() = 0;
 
  protected:
   ~Control() = default;

@@ -1,5 +1,7 @@
 // The stand-in 16-bit library behind the thunk: handles and their memory, the
 // hardware description, load status, posts, clip lists and the capture.
+#include <host/adapter.h>
+
 #include <cstring>
 #include <functional>
 
@@ -105,6 +107,65 @@ TEST_F(Hwpl16, HardwareDescriptionHasTheLayoutItsReadersUse) {
   EXPECT_EQ(hwpl::ReadWord(screen, hwpl::kScreenWidthOffset), 1600);
   EXPECT_EQ(hwpl::ReadWord(screen, hwpl::kScreenHeightOffset), 1200);
   EXPECT_EQ(screen[hwpl::kScreenFlagsOffset], hwpl::kScreenPaletteMode | hwpl::kScreenSmoothAllowed);
+}
+
+TEST_F(Hwpl16, HardwareDescriptionFollowsTheStationsAdapter) {
+  struct Case {
+    int width, height, bits;
+    BYTE flags;
+  } cases[] = {
+      {1024, 768, 8, hwpl::kScreenPaletteMode | hwpl::kScreenSmoothAllowed},
+      {1280, 1024, 16, hwpl::kScreenSmoothAllowed},
+      {1600, 1200, 32, hwpl::kScreenSmoothAllowed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    host::adapter::Config config;
+    config.displayWidth = config.desktopWidth = c.width;
+    config.displayHeight = config.desktopHeight = c.height;
+    config.bitsPerPixel = c.bits;
+    config.videoMemory = 16 * 1024 * 1024;
+    std::string error;
+    ASSERT_TRUE(host::adapter::Configure(config, &error)) << error;
+    BYTE* hw = Flat(CallWithoutBlock(hwpl::kGetHwData));
+    BYTE* screen = Flat(hwpl::ReadDword(hw, hwpl::kHwScreenSurfaceOffset));
+    EXPECT_EQ(hwpl::ReadWord(screen, hwpl::kScreenWidthOffset), c.width);
+    EXPECT_EQ(hwpl::ReadWord(screen, hwpl::kScreenHeightOffset), c.height);
+    EXPECT_EQ(screen[hwpl::kScreenFlagsOffset], c.flags);
+  }
+}
+
+TEST_F(Hwpl16, LogsKeepTheirNewestEntriesAndCountingModeOnlyCounts) {
+  control_->settings().logLimit = 3;
+  DWORD buffer = With(hwpl::kAllocBuffer, 16);
+  BYTE* memory = Flat(buffer);
+  // Two packets (line pattern, clear) and the end word.
+  const WORD words[] = {0x0800, 0xCCCC, 0x11, 0x22, 0x0C00, 0, 0x11, 0x22, 1, 0, 1};
+  for (size_t i = 0; i < std::size(words); ++i) hwpl::WriteWord(memory, 2 * i, words[i]);
+  control_->ClearRecord();
+  for (DWORD i = 0; i < 5; ++i) With(hwpl::kFreeBuffer, 0x100 + i);
+  auto calls = control_->calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(hwpl::ReadDword(calls[0].bytes.data(), 0), 0x102u) << "the oldest were dropped";
+  Block post;
+  post.Dword(buffer).Dword(1).Dword(0);
+  for (int i = 0; i < 4; ++i) CallThrough(hwpl::kPostBuffer, post);
+  EXPECT_EQ(control_->posts().size(), 3u);
+  hwpl16::Counts before = control_->counts();
+  EXPECT_EQ(before.posts, 4u);
+  EXPECT_EQ(before.packets, 8u);
+  EXPECT_EQ(before.words, 4u * 10);
+
+  control_->settings().countOnly = true;
+  control_->ClearRecord();
+  for (int i = 0; i < 10; ++i) CallThrough(hwpl::kPostBuffer, post);
+  EXPECT_TRUE(control_->calls().empty());
+  EXPECT_TRUE(control_->posts().empty());
+  hwpl16::Counts after = control_->counts();
+  EXPECT_EQ(after.calls - before.calls, 10u);
+  EXPECT_EQ(after.posts - before.posts, 10u);
+  EXPECT_EQ(after.packets - before.packets, 20u);
+  EXPECT_EQ(after.words - before.words, 100u);
 }
 
 TEST_F(Hwpl16, LockedHandlesResolveOnlyWhileLocked) {

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "dialogs.h"
+
+#include <windows.h>
 
 #include "cad_resource_ids.h"
 #include "settings.h"

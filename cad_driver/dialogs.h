@@ -9,10 +9,10 @@
 // What the dialogs need from the rest of the driver, filled in at start; a missing link means "nothing":
 // no SpyGlass window, an empty display list, no background-colour primitives.
 struct CadDialogLinks {
-  HWND (*spyGlassWindow)();                     // the SpyGlass window, or NULL
-  DWORD (*displayListBytes)();                  // the display lists' byte counter
-  BOOL (*anyViewportHasBackgroundPrimitives)(); // a viewport with a non-zero number draws in the background colour
-  void (*forceRedrawAll)();                     // invalidate the display lists and make "'redrawall " pending
+  HWND (*spyGlassWindow)();                      // the SpyGlass window, or NULL
+  DWORD (*displayListBytes)();                   // the display lists' byte counter
+  BOOL (*anyViewportHasBackgroundPrimitives)();  // a viewport with a non-zero number draws in the background colour
+  void (*forceRedrawAll)();                      // invalidate the display lists and make "'redrawall " pending
 };
 extern CadDialogLinks g_cadDialogLinks;
 

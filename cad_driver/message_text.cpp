@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "message_text.h"
+
+#include <windows.h>
 
 #include "cad_resource_ids.h"
 

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "settings.h"
+
+#include <windows.h>
 
 #include <cstring>
 
@@ -31,9 +31,9 @@ enum SettingKey {
 };
 
 // In the order they are tried: no key is the start of a later one.
-const char* const kKeys[KEY_COUNT] = {"XPOS",      "YPOS",       "WIDTH",       "HEIGHT",
-                                      "ENABLED",   "MINIMIZED",  "ONTOP",       "AUTOUPDATE",
-                                      "AUTOCLEANUP", "DISPLAYLISTSIZE", "ANIMATION", "SPYGLASSZOOM"};
+const char* const kKeys[KEY_COUNT] = {"XPOS",      "YPOS",        "WIDTH",      "HEIGHT",      "ENABLED",
+                                      "MINIMIZED", "ONTOP",       "AUTOUPDATE", "AUTOCLEANUP", "DISPLAYLISTSIZE",
+                                      "ANIMATION", "SPYGLASSZOOM"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -244,8 +244,8 @@ void ApplyCadSettingsText(const char* text, DWORD length, int screenWidth, int s
     if (value.size() > kLongestValue) continue;
     ApplyValue(key, value, screenWidth, screenHeight, smoothPossible, &placement, settings);
   }
-  settings->spyGlass = RECT{placement.xpos, placement.ypos, placement.xpos + placement.width,
-                            placement.ypos + placement.height};
+  settings->spyGlass =
+      RECT{placement.xpos, placement.ypos, placement.xpos + placement.width, placement.ypos + placement.height};
 }
 
 std::string FormatCadSettingsSection(const CadSettings& s) {
@@ -299,8 +299,8 @@ void LoadCadSettings(BOOL smoothPossible) {
   UINT read = _lread(file, text.data(), kLargestSettingsText);
   _lclose(file);
   if (read == static_cast<UINT>(HFILE_ERROR)) return;
-  ApplyCadSettingsText(text.data(), read, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                       smoothPossible, &g_cadSettings);
+  ApplyCadSettingsText(text.data(), read, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), smoothPossible,
+                       &g_cadSettings);
 }
 
 BOOL SaveCadSettings() {

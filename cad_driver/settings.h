@@ -11,15 +11,15 @@ enum CadAnimation { CAD_ANIMATION_STANDARD = 0, CAD_ANIMATION_SMOOTH = 1 };
 enum CadSpyGlassZoom { CAD_ZOOM_CURRENT = 0, CAD_ZOOM_WINDOW = 1 };
 
 struct CadSettings {
-  RECT spyGlass;          // screen pixels; kept when the SpyGlass is destroyed or moved by the Options dialog
-  BOOL enabled;           // open the SpyGlass at start-up
+  RECT spyGlass;  // screen pixels; kept when the SpyGlass is destroyed or moved by the Options dialog
+  BOOL enabled;   // open the SpyGlass at start-up
   BOOL minimized;
-  BOOL onTop;             // SpyGlass topmost
-  BOOL autoUpdate;        // repaint the SpyGlass when AutoCAD switches viewport
-  BOOL autoCleanUp;       // erase by removing from the display lists
-  int displayListSize;    // display-list coordinate width: 32 or 16
-  int animation;          // CadAnimation
-  int spyGlassZoom;       // CadSpyGlassZoom
+  BOOL onTop;           // SpyGlass topmost
+  BOOL autoUpdate;      // repaint the SpyGlass when AutoCAD switches viewport
+  BOOL autoCleanUp;     // erase by removing from the display lists
+  int displayListSize;  // display-list coordinate width: 32 or 16
+  int animation;        // CadAnimation
+  int spyGlassZoom;     // CadSpyGlassZoom
 };
 
 // The process's settings, and whether the adapter can animate smoothly (the hardware start-up decides it

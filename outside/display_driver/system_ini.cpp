@@ -2,9 +2,10 @@
 // adapter's installation sets it: "ovx8.drv" for 8 bits per pixel, "ovx16.drv" for 16, "ovx24.drv" for 24
 // and 32. It is written when the station boots (after the stored mode took effect) and again whenever a
 // mode change gives the adapter another depth; only that line of the file changes.
+#include <windows.h>
+
 #include <host/adapter.h>
 #include <host/station.h>
-#include <windows.h>
 
 #include <atomic>
 #include <cstring>

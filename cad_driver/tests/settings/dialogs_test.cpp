@@ -49,8 +49,8 @@ class CadDialogs : public CadSettingsTest {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "TestSpyGlass";
     RegisterClassA(&wc);
-    g_spyGlass = CreateWindowExA(0, "TestSpyGlass", "Spy Glass", WS_POPUP | WS_CAPTION | WS_VISIBLE, 600, 400, 320,
-                                 240, nullptr, nullptr, nullptr, nullptr);
+    g_spyGlass = CreateWindowExA(0, "TestSpyGlass", "Spy Glass", WS_POPUP | WS_CAPTION | WS_VISIBLE, 600, 400, 320, 240,
+                                 nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(g_spyGlass, nullptr);
     host::user::PumpMessages();
     g_spyGlassPaints = g_redrawAlls = 0;
@@ -132,7 +132,8 @@ TEST_F(CadDialogs, OptionsShowTheSettingsAndCancelKeepsThem) {
 TEST_F(CadDialogs, OptionsOkStoresWhatWasClicked) {
   g_cadSettings.onTop = FALSE;  // the SpyGlass is not on top yet
   Checks afterClicks = {};
-  for (int id : {IDC_OPT_ON_TOP, IDC_OPT_AUTO_UPDATE, IDC_OPT_AUTO_CLEAN, IDC_OPT_ZOOM_WINDOW}) ScriptClickItem("Options", id);
+  for (int id : {IDC_OPT_ON_TOP, IDC_OPT_AUTO_UPDATE, IDC_OPT_AUTO_CLEAN, IDC_OPT_ZOOM_WINDOW})
+    ScriptClickItem("Options", id);
   Script("look", [&] { afterClicks = ChecksOf(Dialog("Options")); });
   ScriptScreenshot("Options", "cad_options.png");
   ScriptClickItem("Options", IDC_OPT_OK);
@@ -244,10 +245,18 @@ TEST_F(CadDialogs, TheTemplatesHoldTheirControls) {
     std::vector<Item> items;
   };
   const Case cases[] = {
-      {"OPTIONS", "Options", OptionsDlgProc,
-       {{IDC_OPT_GROUP_VIEWER, "Viewer"}, {IDC_OPT_ON_TOP, "On top"}, {IDC_OPT_AUTO_UPDATE, "Auto Update"},
-        {IDC_OPT_GROUP_ZOOM, "Spy Glass Zoom"}, {IDC_OPT_ZOOM_CURRENT, "Current"}, {IDC_OPT_ZOOM_WINDOW, "Window"},
-        {IDC_OPT_GROUP_LIST, "Display List"}, {IDC_OPT_AUTO_CLEAN, "Auto Clean"}, {IDC_OPT_OK, "&OK"},
+      {"OPTIONS",
+       "Options",
+       OptionsDlgProc,
+       {{IDC_OPT_GROUP_VIEWER, "Viewer"},
+        {IDC_OPT_ON_TOP, "On top"},
+        {IDC_OPT_AUTO_UPDATE, "Auto Update"},
+        {IDC_OPT_GROUP_ZOOM, "Spy Glass Zoom"},
+        {IDC_OPT_ZOOM_CURRENT, "Current"},
+        {IDC_OPT_ZOOM_WINDOW, "Window"},
+        {IDC_OPT_GROUP_LIST, "Display List"},
+        {IDC_OPT_AUTO_CLEAN, "Auto Clean"},
+        {IDC_OPT_OK, "&OK"},
         {IDC_OPT_CANCEL, "&CANCEL"}}},
       {"ABOUT", "Swiftvue /2D Driver", AboutDlgProc, {{IDC_ABOUT_OK, "&OK"}}},
       {"CHANGE", "Swiftvue /2D Warning", ChangeDlgProc, {{IDC_CHANGE_OK, "&OK"}}},

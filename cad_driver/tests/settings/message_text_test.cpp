@@ -1,7 +1,6 @@
 // The message texts with the resource module present and missing.
 #include <host/station.h>
 #include <host/user.h>
-
 #include <host_testing/station_fixture.h>
 
 #include "cad_resource_ids.h"

@@ -61,35 +61,53 @@ TEST_F(MviewIni, LoadTakesTheSectionsValuesAndLeavesTheRestAtTheirDefaults) {
   });
   const Case cases[] = {
       {"no file", nullptr, FALSE, {}},
-      {"no file, smooth animation possible", nullptr, TRUE, With([](Expected& e) { e.animation = CAD_ANIMATION_SMOOTH; })},
+      {"no file, smooth animation possible", nullptr, TRUE,
+       With([](Expected& e) { e.animation = CAD_ANIMATION_SMOOTH; })},
       {"every value, as the driver writes them", everything.c_str(), TRUE, allChanged},
       {"smooth animation asked for but impossible", everything.c_str(), FALSE,
        With([&](Expected& e) { e = allChanged, e.animation = CAD_ANIMATION_STANDARD; })},
       {"Standard chosen though smooth is possible", "[ORVANE]\r\nAnimation=Standard\r\n", TRUE, {}},
       {"no [ORVANE] section", "[OTHER]\r\nxpos=100\r\nOntop=No\r\n", FALSE, {}},
       {"keys and values in any letter case, blanks before a key", "[orvane]\r\n  XPos=10\r\nontop=no\r\n", FALSE,
-       With([](Expected& e) { e.spyGlass = {10, 0, 330, 240}, e.onTop = FALSE; })},
+       With([](Expected& e) {
+         e.spyGlass = {10, 0, 330, 240}, e.onTop = FALSE;
+       })},
       {"left edge 0 and width 319 are ignored, 320 is taken", "[ORVANE]\r\nxpos=0\r\nypos=1\r\nwidth=319\r\n", FALSE,
-       With([](Expected& e) { e.spyGlass = {0, 1, 320, 241}; })},
+       With([](Expected& e) {
+         e.spyGlass = {0, 1, 320, 241};
+       })},
       {"width 320 and height 240 are taken", "[ORVANE]\r\nxpos=5\r\nwidth=320\r\nheight=240\r\n", FALSE,
-       With([](Expected& e) { e.spyGlass = {5, 0, 325, 240}; })},
+       With([](Expected& e) {
+         e.spyGlass = {5, 0, 325, 240};
+       })},
       {"positions off the screen and sizes larger than it are ignored",
-       "[ORVANE]\r\nxpos=1024\r\nypos=768\r\nwidth=1025\r\nheight=769\r\n", FALSE, {}},
+       "[ORVANE]\r\nxpos=1024\r\nypos=768\r\nwidth=1025\r\nheight=769\r\n",
+       FALSE,
+       {}},
       {"the whole screen is a size that fits", "[ORVANE]\r\nxpos=1023\r\nypos=767\r\nwidth=1024\r\nheight=768\r\n",
-       FALSE, With([](Expected& e) { e.spyGlass = {1023, 767, 2047, 1535}; })},
-      {"negative and huge numbers are ignored", "[ORVANE]\r\nxpos=-5\r\nypos=99999999999999999999\r\nwidth=-400\r\n",
-       FALSE, {}},
+       FALSE, With([](Expected& e) {
+         e.spyGlass = {1023, 767, 2047, 1535};
+       })},
+      {"negative and huge numbers are ignored",
+       "[ORVANE]\r\nxpos=-5\r\nypos=99999999999999999999\r\nwidth=-400\r\n",
+       FALSE,
+       {}},
       {"numbers end at their first other character", "[ORVANE]\r\nxpos=12px\r\nwidth=400.7\r\n", FALSE,
-       With([](Expected& e) { e.spyGlass = {12, 0, 412, 240}; })},
+       With([](Expected& e) {
+         e.spyGlass = {12, 0, 412, 240};
+       })},
       {"a yes/no value other than YES or NO leaves the default",
-       "[ORVANE]\r\nOntop=Maybe\r\nEnabled=\r\nMinimized=Yess\r\nAutoUpdate\r\n", FALSE, {}},
+       "[ORVANE]\r\nOntop=Maybe\r\nEnabled=\r\nMinimized=Yess\r\nAutoUpdate\r\n",
+       FALSE,
+       {}},
       {"the values of the next section are not ours", "[ORVANE]\r\nOntop=No\r\n[OTHER]\r\nxpos=100\r\nEnabled=No\r\n",
        FALSE, With([](Expected& e) { e.onTop = FALSE; })},
       {"the last line needs no line end", "[ORVANE]\r\nSpyGlassZoom=Window", FALSE,
        With([](Expected& e) { e.spyGlassZoom = CAD_ZOOM_WINDOW; })},
       {"a key with nothing after it at the very end", "[ORVANE]\r\nxpos", FALSE, {}},
-      {"lines ending in LF alone", "[ORVANE]\nxpos=7\nOntop=No\n", FALSE,
-       With([](Expected& e) { e.spyGlass = {7, 0, 327, 240}, e.onTop = FALSE; })},
+      {"lines ending in LF alone", "[ORVANE]\nxpos=7\nOntop=No\n", FALSE, With([](Expected& e) {
+         e.spyGlass = {7, 0, 327, 240}, e.onTop = FALSE;
+       })},
       {"a value longer than 79 characters is ignored",
        "[ORVANE]\r\nOntop=No                                                                              x\r\n"
        "Enabled=No\r\n",
@@ -147,7 +165,8 @@ TEST_F(MviewIni, SaveRewritesOnlyTheSectionsSettings) {
        "[Fonts]\r\nName=Simplex\r\n\r\n" + section + "\r\n[Plot]\r\nPen=1\r\n"},
       {"a file without our section gets it at the end", "[Fonts]\r\nName=Simplex\r\n",
        "[Fonts]\r\nName=Simplex\r\n" + std::string(kWrittenDefaults)},
-      {"a last line without its end", "[Fonts]\r\nName=Simplex", "[Fonts]\r\nName=Simplex\r\n" + std::string(kWrittenDefaults)},
+      {"a last line without its end", "[Fonts]\r\nName=Simplex",
+       "[Fonts]\r\nName=Simplex\r\n" + std::string(kWrittenDefaults)},
       {"lines of ours the driver does not know stay in the section",
        "[ORVANE]\r\n; kept by hand\r\nxpos=100\r\ncolour=red\r\n[Plot]\r\nPen=1",
        section + "; kept by hand\r\ncolour=red\r\n[Plot]\r\nPen=1"},

@@ -19,7 +19,8 @@ class SystemIniTest : public host::testing::StationTest {
     wsprintfA(reinterpret_cast<char*>(in + 4), "1024x768x%d", bitsPerPixel);
     BYTE out[4] = {};
     HDC dc = GetDC(nullptr);
-    int result = ExtEscape(dc, 0x8008, sizeof in, reinterpret_cast<LPCSTR>(in), sizeof out, reinterpret_cast<LPSTR>(out));
+    int result =
+        ExtEscape(dc, 0x8008, sizeof in, reinterpret_cast<LPCSTR>(in), sizeof out, reinterpret_cast<LPSTR>(out));
     ReleaseDC(nullptr, dc);
     return result > 0 && out[0] == 1;
   }
@@ -47,7 +48,8 @@ TEST_F(SystemIniTest, TheDriverFollowsTheDepthAndTheRestOfTheFileStays) {
 }
 
 TEST_F(SystemIniTest, BootNamesTheDriverOfTheStoredDepth) {
-  WriteStationFile("C:\\WINDOWS\\SYSTEM.INI", "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=vga.drv\r\n\r\n[386Enh]\r\n");
+  WriteStationFile("C:\\WINDOWS\\SYSTEM.INI",
+                   "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=vga.drv\r\n\r\n[386Enh]\r\n");
   host::adapter::Config config = host::adapter::CurrentConfig();
   config.bitsPerPixel = 16;
   ASSERT_TRUE(host::adapter::WriteConfigFile(root() + "/adapter.ini", config));

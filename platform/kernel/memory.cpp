@@ -337,9 +337,18 @@ Block* FindHeapBlock(MemoryTable& table, LPCVOID address) {
   return nullptr;
 }
 
-// Faults never outlive the station that planned them.
+// The workstation's memory as GlobalMemoryStatus reports it: 32 MiB of RAM unless a test says otherwise.
+constexpr DWORD kDefaultTotalPhys = 32u << 20, kDefaultAvailPhys = 20u << 20;
+std::atomic<DWORD> gTotalPhys{kDefaultTotalPhys}, gAvailPhys{kDefaultAvailPhys};
+
+void ResetMemoryState() {
+  ResetAllocationFaults();
+  SetMemoryStatus(kDefaultTotalPhys, kDefaultAvailPhys);
+}
+
+// Faults and the memory figures never outlive the station that set them.
 [[maybe_unused]] const bool kFaultsResetWithStation = [] {
-  RegisterStationHook(StationStage::Allocation, ResetAllocationFaults, ResetAllocationFaults);
+  RegisterStationHook(StationStage::Allocation, ResetMemoryState, ResetMemoryState);
   return true;
 }();
 
@@ -348,6 +357,11 @@ Block* FindHeapBlock(MemoryTable& table, LPCVOID address) {
 void FailAllocationsAfter(int n) { gAllocationsBeforeFault = n < 0 ? 0 : n; }
 
 void ResetAllocationFaults() { gAllocationsBeforeFault = -1; }
+
+void SetMemoryStatus(DWORD totalPhys, DWORD availPhys) {
+  gTotalPhys = totalPhys;
+  gAvailPhys = availPhys < totalPhys ? availPhys : totalPhys;
+}
 
 int LiveBlocks() {
   std::lock_guard lock(Table().mutex);
@@ -384,6 +398,20 @@ BOOL WINAPI GlobalUnlock(HGLOBAL hMem) { return Unlock(hMem); }
 SIZE_T WINAPI GlobalSize(HGLOBAL hMem) { return Size(hMem); }
 HGLOBAL WINAPI GlobalHandle(LPCVOID pMem) { return HandleOf(pMem); }
 HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) { return Free(hMem); }
+
+// A 2 GB address space and a swap file as large as the RAM, as Windows 95 reports them.
+void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer) {
+  if (!lpBuffer) return;
+  DWORD total = gTotalPhys, avail = gAvailPhys;
+  lpBuffer->dwLength = sizeof(MEMORYSTATUS);
+  lpBuffer->dwMemoryLoad = total ? static_cast<DWORD>(100 - (static_cast<unsigned long long>(avail) * 100) / total) : 0;
+  lpBuffer->dwTotalPhys = total;
+  lpBuffer->dwAvailPhys = avail;
+  lpBuffer->dwTotalPageFile = total;
+  lpBuffer->dwAvailPageFile = total;
+  lpBuffer->dwTotalVirtual = 0x7FFE0000;
+  lpBuffer->dwAvailVirtual = 0x7FFE0000 - (total - avail);
+}
 
 HANDLE WINAPI GetProcessHeap(void) { return &gProcessHeap; }
 

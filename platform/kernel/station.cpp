@@ -56,7 +56,7 @@ void LayOutDriveC(const std::string& root) {
   fs::path windows = fs::path(root) / "c" / "WINDOWS";
   fs::create_directories(windows / "SYSTEM");
   WriteIfMissing(windows / "SYSTEM.INI",
-                 "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=ovxdrv.drv\r\nmouse.drv=mouse.drv\r\n"
+                 "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=ovx8.drv\r\nmouse.drv=mouse.drv\r\n"
                  "\r\n[boot.description]\r\ndisplay.drv=Orvane OVX\r\n\r\n[386Enh]\r\n\r\n[drivers]\r\n");
   WriteIfMissing(windows / "WIN.INI",
                  "[windows]\r\nload=\r\nrun=\r\n\r\n[Desktop]\r\nWallpaper=(None)\r\nTileWallpaper=0\r\n");

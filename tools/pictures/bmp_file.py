@@ -47,3 +47,16 @@ def icon_file(images):
         bodies += body
         offset += len(body)
     return struct.pack("<HHH", 0, 1, len(images)) + entries + bodies
+
+
+def cursor_file(width, height, hot_spot, black, white):
+    """A .cur file of one monochrome image. black, white: rows (top first) of True where the cursor shows
+    black or white; elsewhere the screen shows through. hot_spot: (x, y)."""
+    table = struct.pack("<BBBBBBBB", 0, 0, 0, 0, 255, 255, 255, 0)
+    xor = b"".join(pack_row([1 if white[y][x] else 0 for x in range(width)], 1) for y in reversed(range(height)))
+    mask = b"".join(pack_row([0 if black[y][x] or white[y][x] else 1 for x in range(width)], 1)
+                    for y in reversed(range(height)))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 1, 0, len(xor) + len(mask), 0, 0, 2, 0)
+    body = info + table + xor + mask
+    entry = struct.pack("<BBBBHHII", width, height, 0, 0, hot_spot[0], hot_spot[1], len(body), 6 + 16)
+    return struct.pack("<HHH", 0, 2, 1) + entry + body

@@ -392,3 +392,24 @@ TEST(Interlocked, CountsFromManyThreadsAddUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryStatus, ReportsTheStationsMemoryAsSet) {
+  MEMORYSTATUS status = {};
+  GlobalMemoryStatus(&status);
+  EXPECT_EQ(sizeof status, status.dwLength);
+  EXPECT_EQ(SIZE_T{32} << 20, status.dwTotalPhys);
+  EXPECT_EQ(SIZE_T{20} << 20, status.dwAvailPhys);
+  host::memory::SetMemoryStatus(16u << 20, 4u << 20);
+  GlobalMemoryStatus(&status);
+  EXPECT_EQ(SIZE_T{16} << 20, status.dwTotalPhys);
+  EXPECT_EQ(SIZE_T{4} << 20, status.dwAvailPhys);
+  EXPECT_EQ(75u, status.dwMemoryLoad);
+  host::memory::SetMemoryStatus(8u << 20, 9u << 20);  // never more free than there is
+  GlobalMemoryStatus(&status);
+  EXPECT_EQ(status.dwTotalPhys, status.dwAvailPhys);
+  host::memory::SetMemoryStatus(32u << 20, 20u << 20);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Control API of the kernel's memory functions, for tests of their callers.
 #pragma once
 
+#include <windows.h>
+
 namespace host::memory {
 
 // Lets the next n allocations succeed and makes every one after them fail
@@ -9,6 +11,10 @@ namespace host::memory {
 // ReAlloc that grows a block. Booting or shutting a station down resets it.
 void FailAllocationsAfter(int n);
 void ResetAllocationFaults();
+
+// What GlobalMemoryStatus reports as the physical memory and its free part (bytes); each boot starts
+// again from 32 MiB with 20 MiB free.
+void SetMemoryStatus(DWORD totalPhys, DWORD availPhys);
 
 // How many Local, Global and process heap blocks exist, and how many moveable
 // blocks are locked: a caller that leaks a block or a lock changes them.

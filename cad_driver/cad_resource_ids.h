@@ -1,0 +1,70 @@
+// Numbers of the items in ADIRES32.DLL, the driver's resource module: menu
+// commands, dialog controls and strings. The menu, dialogs, cursor and icons
+// themselves are named ("DSVIEWER_MENU", "OPTIONS", "CROSS" ...).
+#pragma once
+
+// Menu "DSVIEWER_MENU" of the SpyGlass window.
+#define IDM_SPY_SET_WINDOW 11
+#define IDM_SPY_ZOOM_DOWN 12
+#define IDM_SPY_ZOOM_ALL 13
+#define IDM_SPY_FLUSH 14
+#define IDM_SPY_OPTIONS 15
+#define IDM_SPY_ABOUT 16
+#define IDM_SPY_HELP 17
+#define IDM_SPY_SPY_GLASS 101
+#define IDM_SPY_ZOOM_DYN 102
+
+// Dialog "ABOUT".
+#define IDC_ABOUT_OK 201
+#define IDC_ABOUT_LIST_SIZE 202
+#define IDC_ABOUT_MEMORY 203
+
+// Dialog "OPTIONS". 301 and 302 (animation) are handled but not in the template.
+#define IDC_OPT_STANDARD 301
+#define IDC_OPT_SMOOTH 302
+#define IDC_OPT_AUTO_CLEAN 305
+#define IDC_OPT_ON_TOP 306
+#define IDC_OPT_AUTO_UPDATE 307
+#define IDC_OPT_OK 310
+#define IDC_OPT_CANCEL 320
+#define IDC_OPT_ZOOM_CURRENT 330
+#define IDC_OPT_ZOOM_WINDOW 331
+#define IDC_OPT_GROUP_ZOOM 102
+#define IDC_OPT_GROUP_VIEWER 104
+#define IDC_OPT_GROUP_LIST 107
+
+// Dialog "CHANGE".
+#define IDC_CHANGE_OK 401
+
+// String table.
+#define IDS_CAD_SECOND_INSTANCE 201
+#define IDS_CAD_MESSAGE_CAPTION 202
+#define IDS_CAD_ALERT_CAPTION 203
+#define IDS_CAD_RENDER_NAME 204
+#define IDS_CAD_NEED_OUR_DRIVERS 205
+#define IDS_CAD_MODE_UNSUPPORTED 206
+#define IDS_CAD_NOT_OUR_DRIVER 207
+#define IDS_CAD_NO_HWPL 208
+#define IDS_CAD_NO_3D 209
+#define IDS_CAD_HWPL_INIT_FAILED 210
+#define IDS_CAD_NO_SMOOTH 211
+#define IDS_CAD_WARNING_CAPTION 212
+#define IDS_CAD_PRODUCT 213
+#define IDS_CAD_MINIMIZED_ZOOM_DYN 214
+#define IDS_CAD_MINIMIZED_ZOOM_DOWN 215
+#define IDS_CAD_MINIMIZED_ZOOM_ALL 216
+#define IDS_CAD_MINIMIZED_FLUSH 217
+#define IDS_CAD_DRIVER_CAPTION 218
+#define IDS_CAD_MINIMIZED_SPY_GLASS 220
+#define IDS_CAD_KB_THOUSANDS 222
+#define IDS_CAD_KB_THOUSANDS_0 223
+#define IDS_CAD_KB_THOUSANDS_00 224
+#define IDS_CAD_KB 225
+#define IDS_CAD_BYTES_MILLIONS 226
+#define IDS_CAD_BYTES_MILLIONS_0 227
+#define IDS_CAD_BYTES_MILLIONS_00 228
+#define IDS_CAD_BYTES_THOUSANDS 229
+#define IDS_CAD_BYTES_THOUSANDS_0 230
+#define IDS_CAD_BYTES_THOUSANDS_00 231
+#define IDS_CAD_BYTES 232
+#define IDS_CAD_SMOOTH 233

@@ -319,6 +319,7 @@ struct ModeTestCase {
   const char* name;
   std::function<void(host::adapter::Config&)> mode;
   const char* item;
+  UINT depthItem;  // 0, or the string of a colour-depth item under `item` (the resolution split by depth first)
   int testWidth, testHeight;
   bool visiblePartOnly;  // 0xC4D8ACDE there and back, no Windows mode change
 };
@@ -333,9 +334,12 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
   DisplayRecord before{}, during{}, after{};
   bool patternDuring = false, savedBefore = false;
   std::string resolutionBefore;
+  std::vector<std::string> item{c.item};
+  if (c.depthItem) item.push_back(ModuleText(c.depthItem));
   RunScript([&] {
     OpenCustomisation();
-    SelectCustomItem({c.item});
+    if (c.depthItem) ChooseFromContextMenu({c.item}, ID_SPLIT_DEPTH);
+    SelectCustomItem(item);
     Step("test", [&](HWND sheet) {
       ASSERT_TRUE(Enabled(Page(sheet), IDC_TEST_TIMING));
       savedBefore = Enabled(Page(sheet), IDC_SAVE_MODEL);
@@ -357,6 +361,7 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
     });
     Close();
   });
+  EXPECT_EQ(during.state.bitsPerPixel, c.depthItem ? 16 : before.state.bitsPerPixel);
   EXPECT_EQ(during.state.displayWidth, c.testWidth);
   EXPECT_EQ(during.state.displayHeight, c.testHeight);
   EXPECT_EQ(during.state.zoom, 1);
@@ -385,7 +390,7 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModeTest,
     ::testing::Values(
-        ModeTestCase{"1024x768 to 800x600", [](host::adapter::Config&) {}, "800x600", 800, 600, false},
+        ModeTestCase{"1024x768 to 800x600", [](host::adapter::Config&) {}, "800x600", 0, 800, 600, false},
         ModeTestCase{"panning 800x600 on a 1024x768 desktop, tested at the desktop's size",
                      [](host::adapter::Config& c) {
                        c.displayWidth = 800;
@@ -393,8 +398,15 @@ INSTANTIATE_TEST_SUITE_P(
                        c.originX = 100;
                        c.originY = 50;
                      },
-                     "1024x768", 1024, 768, true},
-        ModeTestCase{"zoom 2", [](host::adapter::Config& c) { c.zoom = 2; }, "800x600", 800, 600, false}),
+                     "1024x768", 0, 1024, 768, true},
+        ModeTestCase{"zoom 2", [](host::adapter::Config& c) { c.zoom = 2; }, "800x600", 0, 800, 600, false},
+        // The depth changes on the fly there and back; the panning desktop keeps its 1024 x 768.
+        ModeTestCase{"panning desktop, a 16-bit timing",
+                     [](host::adapter::Config& c) {
+                       c.displayWidth = 800;
+                       c.displayHeight = 600;
+                     },
+                     "800x600", IDS_DEPTH_16, 800, 600, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A test whose timing was adjusted lights Save and shows the new rates.
@@ -615,6 +627,60 @@ TEST_F(CustomisationMode, ApplyFromTheModeAppliesTheModelSavedOnTheWayOut) {
   std::string modeFile = ReadStationFile(kModeFile);
   EXPECT_NE(modeFile.find("User-Defined.Pro 17 Custom"), std::string::npos);
   EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, kDeskforgeKey, "OVXINFOverride"), "1");
+}
+
+// A save in an earlier customisation does not count for the next one.
+TEST_F(CustomisationMode, ASaveOfAnEarlierCustomisationDoesNotLetALaterApplyGoOn) {
+  InstallDatabase({{"Pro 17", {monitor_db::kRes1024x768, monitor_db::kRes800x600}}});
+  const std::string previous = ReadStationFile(kModeFile);
+  bool confirmation = false;
+  RunScript([&] {
+    OpenCustomisation();
+    ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
+    ChooseFromContextMenu({"800x600"}, ID_MERGE_ZOOM);
+    Step("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
+    host::user::ScriptAnswerMessageBox(IDYES);
+    SaveAs("Pro 17 Saved");
+    Step("customise again", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
+    Step("apply", [&](HWND sheet) {
+      PropSheet_Changed(sheet, Page(sheet));
+      ClickControl(GetDlgItem(sheet, kApplyButton));
+    });
+    Step("after", [&](HWND) { confirmation = FindWindowA("#32770", kConfirmTitle) != nullptr; });
+    Close();
+  });
+  EXPECT_FALSE(confirmation);
+  for (const auto& box : host::user::MessageBoxes())
+    EXPECT_NE(box.text, ModuleText(IDS_CONFIRM_NOTICE)) << "the apply went on";
+  EXPECT_TRUE(ReadStationFile(kModeFile) == previous) << "nothing applied";
+}
+
+// OVX.MON refuses the new model: the user is told, the dialog stays, and OVX.BIN is not rewritten.
+TEST_F(CustomisationMode, AModelTheTextCannotTakeIsReportedAndTheCacheStays) {
+  InstallDatabase({{"Pro 17", {monitor_db::kRes1024x768, monitor_db::kRes800x600}}});
+  const std::string cache = ReadStationFile("C:\\MON\\OVX.BIN");
+  bool dialogStayed = false;
+  RunScript([&] {
+    OpenCustomisation();
+    Step("protect", [](HWND sheet) {
+      ASSERT_TRUE(SetFileAttributesA("C:\\MON\\OVX.MON", FILE_ATTRIBUTE_READONLY));
+      Command(Page(sheet), IDC_SAVE_MODEL);
+    });
+    SaveAs("Refused");
+    host::user::ScriptAnswerMessageBox(IDOK);
+    host::user::Script("still open", [&] {
+      HWND dialog = FindWindowA("#32770", kSaveTitle);
+      dialogStayed = dialog != nullptr;
+      if (dialog) Command(dialog, IDCANCEL);
+    });
+    Step("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
+    Close();
+  });
+  EXPECT_TRUE(dialogStayed);
+  auto boxes = host::user::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, ModuleText(IDS_MODEL_NOT_SAVED));
+  EXPECT_TRUE(ReadStationFile("C:\\MON\\OVX.BIN") == cache) << "the cache was not rewritten";
 }
 
 TEST_F(CustomisationMode, ApplyFromTheModeWithoutASaveStops) {

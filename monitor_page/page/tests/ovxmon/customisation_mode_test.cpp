@@ -330,6 +330,7 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
   const ModeTestCase& c = GetParam();
   InstallDatabase({{"Pro 17", {monitor_db::kRes1024x768, monitor_db::kRes800x600}}});
   SetDriverConfig(c.mode);
+  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);  // the test switches it off for a while
   host::ovxctrl::ClearCallLog();
   DisplayRecord before{}, during{}, after{};
   bool patternDuring = false, savedBefore = false;
@@ -368,6 +369,7 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
   EXPECT_EQ(during.state.timingSource, 2u) << "test timings";
   EXPECT_FALSE(during.screenSaver);
   EXPECT_TRUE(patternDuring);
+  EXPECT_TRUE(before.screenSaver);
   {
     SCOPED_TRACE("after the test");
     ExpectSameDisplay(before, after);
@@ -555,6 +557,66 @@ TEST_F(CustomisationMode, ASplitModelIsSavedToTheTextAndTheCache) {
   EXPECT_EQ(TimingList(original), "1.0.0 2.0.0") << "the customised model stays as it was";
   monitor_db::FreeMonitorTree(&fromText);
   monitor_db::FreeMonitorTree(&fromCache);
+}
+
+// Names the save dialog refuses keep it open; a proposal too long for a name drops the manufacturer.
+TEST_F(CustomisationMode, TheSaveDialogRefusesNamesAndProposesAgain) {
+  const char kLong[] = "Panoramic Studio Reference Monitor 21 inch Pro";  // 46 characters
+  InstallDatabase({{"Pro 17", {monitor_db::kRes1024x768}}, {kLong, {monitor_db::kRes1024x768}}});
+  std::string proposal, afterTooLong, afterEmpty, afterDeclinedReplace;
+  auto inDialog = [](const std::string& name, const std::function<void(HWND)>& action) {
+    host::user::Script(name, [action] {
+      HWND dialog = FindWindowA("#32770", kSaveTitle);
+      ASSERT_NE(dialog, nullptr);
+      action(dialog);
+    });
+  };
+  auto text = [](HWND dialog) {
+    char name[129] = "";
+    GetDlgItemTextA(dialog, IDC_MODEL_NAME, name, sizeof(name));
+    return std::string(name);
+  };
+  const std::string tooLong(49, 'x');
+  RunScript([&] {
+    OpenCustomisation(kLong);
+    Step("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    inDialog("too long", [&](HWND dialog) {
+      proposal = text(dialog);
+      SetDlgItemTextA(dialog, IDC_MODEL_NAME, tooLong.c_str());
+      Command(dialog, IDC_SAVE_NAME);
+    });
+    host::user::ScriptAnswerMessageBox(IDOK);
+    inDialog("empty", [&](HWND dialog) {
+      afterTooLong = text(dialog);
+      SetDlgItemTextA(dialog, IDC_MODEL_NAME, "");
+      Command(dialog, IDC_SAVE_NAME);
+    });
+    host::user::ScriptAnswerMessageBox(IDOK);
+    inDialog("taken", [&](HWND dialog) {
+      afterEmpty = text(dialog);
+      SetDlgItemTextA(dialog, IDC_MODEL_NAME, "Taken");
+      Command(dialog, IDC_SAVE_NAME);
+    });
+    Step("save again", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    inDialog("same name", [](HWND dialog) { Command(dialog, IDC_SAVE_NAME); });
+    host::user::ScriptAnswerMessageBox(IDNO);
+    inDialog("cancel", [&](HWND dialog) {
+      afterDeclinedReplace = text(dialog);
+      Command(dialog, IDCANCEL);
+    });
+    Close();
+  });
+  EXPECT_EQ(proposal, std::string(" ") + kLong) << "\"Acme \" would make it longer than 48 characters";
+  EXPECT_EQ(afterTooLong, tooLong) << "the text stays, selected again";
+  EXPECT_EQ(afterEmpty, std::string(" ") + kLong) << "a fresh proposal";
+  EXPECT_EQ(afterDeclinedReplace, "Taken") << "the saved user-defined model proposes its own name";
+  auto boxes = host::user::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, ModuleText(IDS_NAME_TOO_LONG));
+  EXPECT_EQ(boxes[0].caption, ModuleText(IDS_NAME_TOO_LONG_TITLE));
+  EXPECT_EQ(boxes[1].text, ModuleText(IDS_NAME_EMPTY));
+  EXPECT_EQ(boxes[2].text, ModuleText(IDS_ASK_REPLACE_MODEL));
+  EXPECT_EQ(boxes[2].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
 }
 
 // Saving over the user-defined model being customised: the mode goes on with the saved model, and leaving

@@ -471,6 +471,31 @@ TEST_F(CustomisationMode, Test1600x1200OnBoard51AGoesThroughTheModeFileAndPutsIt
   ExpectSameDisplay(before, after);
 }
 
+// OVX.INF.BAK cannot go back after the 1600 x 1200 test: the backup stays for the next page, the user is told,
+// and the driver leaves the tested model's OVX.INF for its built-in timings.
+TEST_F(CustomisationMode, ABackupThatCannotGoBackIsKeptAndReported) {
+  InstallDatabase({{"Pro 17", {monitor_db::kRes1024x768}}, {"Ultra 21", {monitor_db::kRes1600x1200}}});
+  const std::string previous = ReadStationFile(kModeFile);
+  DWORD sourceAfter = 99;
+  RunScript([&] {
+    OpenCustomisation("Ultra 21");
+    SelectCustomItem({"1600x1200"});
+    Step("test", [](HWND sheet) { Command(Page(sheet), IDC_TEST_TIMING); });
+    host::user::Script("panel", [] {
+      ASSERT_TRUE(SetFileAttributesA(kModeFile, FILE_ATTRIBUTE_READONLY));
+      Command(FindWindowA("#32770", kPanelTitle), IDOK);
+    });
+    host::user::ScriptAnswerMessageBox(IDOK);
+    Step("after", [&](HWND) { sourceAfter = host::adapter::CurrentState().timingSource; });
+    Close();
+  });
+  auto boxes = host::user::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, ModuleText(IDS_BACKUP_NOT_RESTORED));
+  EXPECT_TRUE(ReadStationFile(kBackup) == previous) << "the backup is kept";
+  EXPECT_EQ(sourceAfter, 1u) << "built-in timings";
+}
+
 // OVX.INF cannot be written for the 1600 x 1200 test: nothing the test changed stays changed.
 TEST_F(CustomisationMode, AModeFileThatCannotBeWrittenUndoesThePreparation) {
   InstallDatabase({{"Ultra 21", {monitor_db::kRes1600x1200, monitor_db::kRes1024x768}}});

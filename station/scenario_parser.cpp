@@ -81,6 +81,8 @@ constexpr Verb kVerbs[] = {
     {"menu", 1, 1, "menu ID"},
     {"print-tray", 0, 0, "print-tray"},
     {"print-desktop", 0, 0, "print-desktop"},
+    {"tree-menu", 1, 1000, "tree-menu \"ITEM\" \"ITEM\" ..."},
+    {"print-model", 3, 3, "print-model C:\\PATH \"MANUFACTURER\" \"MODEL\""},
 };
 
 constexpr double kLongestWaitSeconds = 3600;
@@ -202,7 +204,7 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
     if (!value) return "\"" + args[0].substr(0, slash) + "\" is no registry root (HKLM, HKCU, HKCR, HKU, HKCC, HKDD)";
     line.root = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(*value));
     line.path = slash == std::string::npos ? "" : args[0].substr(slash + 1);
-  } else if (verb == "print-file" || verb == "print-mode-file") {
+  } else if (verb == "print-file" || verb == "print-mode-file" || verb == "print-model") {
     if (args[0].size() < 3 || std::toupper(static_cast<unsigned char>(args[0][0])) != 'C' || args[0][1] != ':' ||
         args[0][2] != '\\')
       return "\"" + args[0] + "\" is no C:\\ path";
@@ -236,7 +238,7 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
   } else if (verb == "print-window") {
     if (args[0].empty()) return std::string("an empty title");
     line.title = args[0];
-  } else if (verb == "tab" || verb == "tree") {
+  } else if (verb == "tab" || verb == "tree" || verb == "tree-menu") {
     for (const std::string& text : args)
       if (text.empty()) return std::string("an empty title");
   }

@@ -13,6 +13,8 @@
 #include <host/station.h>
 #include <mode_file_report.h>
 #include <monitor_view.h>
+#include <monitor_db/monitor_cache.h>
+#include <monitor_db/monitor_text.h>
 #include <host/shell.h>
 #include <host/user.h>
 #include <prsht.h>
@@ -141,6 +143,8 @@ class Runner {
     if (verb == "tab") return Tab(line.args[0]);
     if (verb == "click") return Click(line);
     if (verb == "tree") return Tree(line.args);
+    if (verb == "tree-menu") return Tree(line.args, true);
+    if (verb == "print-model") return PrintModel(line.args[0], line.args[1], line.args[2]);
     if (verb == "key") return Key(line.keys);
     if (verb == "type") return Type(line.args[0]);
     if (verb == "answer") return Answer(line.args[0], line.button);
@@ -298,7 +302,8 @@ class Runner {
   }
 
   // Expands the path down to its last item, then clicks that item's label as a person selects it.
-  Result Tree(const std::vector<std::string>& path) {
+  // Clicks the item's label; with `right`, a right click that opens the tree's context menu (left to `menu`).
+  Result Tree(const std::vector<std::string>& path, bool right = false) {
     HWND top;
     if (auto error = Foreground(&top)) return error;
     HWND tree = FindInside(top, [](HWND w) { return ClassOf(w) == WC_TREEVIEWA; });
@@ -323,6 +328,11 @@ class Runner {
     if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&area)))
       return "the item " + Quoted(path.back()) + " cannot be shown";
     MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    if (right) {
+      host::user::Click((area.left + area.right) / 2, (area.top + area.bottom) / 2, host::user::Button::Right);
+      Settle(tree);
+      return std::nullopt;
+    }
     if (auto error = ClickAt(tree, area, "the item " + Quoted(path.back()))) return error;
     if (!WaitFor(kBriefMs, [&] { return Next(tree, nullptr, TVGN_CARET) == item; }))
       return "the item " + Quoted(path.back()) + " was not selected";
@@ -425,6 +435,40 @@ class Runner {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "there is no file " + path;
     std::fflush(out_);
     if (mode_file_report::PrintModeFile(host::HostPath(path), false, out_, path) == 2) return "cannot read " + path;
+    return std::nullopt;
+  }
+
+  // One model of an OVX.BIN or OVX.MON as the Monitor page reads it: its timings in timing order.
+  Result PrintModel(const std::string& path, const std::string& maker, const std::string& name) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "there is no file " + path;
+    monitor_db::MonitorManufacturer* database = nullptr;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    char start[sizeof monitor_db::kCacheSignature] = {};
+    DWORD read = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+      ReadFile(file, start, sizeof start - 1, &read, nullptr);
+      CloseHandle(file);
+    }
+    bool cache = std::strcmp(start, monitor_db::kCacheSignature) == 0;
+    bool readOk = cache ? monitor_db::ReadMonitorCache(&database, path.c_str())
+                        : monitor_db::ReadMonitorText(path.c_str(), &database);
+    monitor_db::MonitorModel* model = nullptr;
+    bool found = readOk && monitor_db::FindModelByNames(database, maker.c_str(), name.c_str(), nullptr, &model);
+    if (found) {
+      std::fprintf(out_, "%s / %s: %d timings\n", maker.c_str(), name.c_str(), monitor_db::CountTimings(model));
+      for (const monitor_db::MonitorTiming* t = model->newest; t; t = t->older)
+        std::fprintf(out_, "  %-9s depth %-2lu zoom %lu %-2s  %ld kHz  H %ld %ld %ld %ld  V %ld %ld %ld %ld\n",
+                     monitor_db::ResolutionKeyName(t->resolution), static_cast<unsigned long>(t->depth),
+                     static_cast<unsigned long>(t->zoom), t->interlaced ? "I" : "NI",
+                     static_cast<long>(t->block.pixelClock), static_cast<long>(t->block.hDisp),
+                     static_cast<long>(t->block.hFrontPorch), static_cast<long>(t->block.hSync),
+                     static_cast<long>(t->block.hBackPorch), static_cast<long>(t->block.vDisp),
+                     static_cast<long>(t->block.vFrontPorch), static_cast<long>(t->block.vSync),
+                     static_cast<long>(t->block.vBackPorch));
+    }
+    monitor_db::FreeMonitorTree(&database);
+    if (!readOk) return "cannot read " + path;
+    if (!found) return "no model " + Quoted(name) + " of " + Quoted(maker) + " in " + path;
     return std::nullopt;
   }
 

@@ -87,6 +87,7 @@
 #define IDS_STANDARD_TYPES 10103        // label of the "(Standard monitor types)" manufacturer
 #define IDS_MODEL_NOT_DELETED 10104     // OVX.MON could not be changed: the model stays
 #define IDS_BACKUP_NOT_RESTORED 10105   // OVX.INF.BAK could not go back over OVX.INF: it is kept
+#define IDS_MODEL_NOT_SAVED 10106       // OVX.MON could not take the user-defined model
 
 // Controls of IDD_MONITOR_PAGE.
 #define IDC_VIEW_FRAME 1000             // group box over the view choice

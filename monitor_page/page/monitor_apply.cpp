@@ -233,7 +233,8 @@ void ConfirmDatabaseModel(HWND hwndPage, const monitor_db::MonitorModel* model,
 // FALSE: the apply stopped (nothing changed) or was refused, and *result says which.
 BOOL ApplyDatabaseModel(HWND hwndPage, BOOL modeFileReadable, LONG* result) {
   *result = PSNRET_NOERROR;
-  // The customisation mode is not offered yet, so the page is never in it here and has nothing to leave.
+  // A page still customising leaves the mode first; the apply goes on only with a model saved on the way out.
+  if (g_page.fCustomising && !LeaveCustomisationMode(hwndPage)) return FALSE;
 
   HTREEITEM hCaret = TreeView_GetSelection(Tree(hwndPage));
   monitor_db::MonitorModel* model = ModelOfItem(hCaret);

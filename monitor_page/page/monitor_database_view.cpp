@@ -344,7 +344,10 @@ void UpdateDeleteButton(HWND hwndPage) {
 // A selection the program made (TVC_UNKNOWN) leaves the page's selection as it is, except while a branch
 // collapses, when the caret moves to the collapsed item.
 void OnTreeSelectionChanged(HWND hwndPage, HTREEITEM hItem, UINT action) {
-  if (g_page.fCustomising) return;
+  if (g_page.fCustomising) {
+    OnCustomisationSelection(hwndPage, hItem, action);
+    return;
+  }
   if (g_page.fCollapsing || action != TVC_UNKNOWN) g_page.hSelectedItem = hItem;
   if (MonitorModel* model = ModelOfItem(g_page.hSelectedItem)) {
     MarkSheetChanged(hwndPage);
@@ -362,11 +365,14 @@ void OnTreeSelectionChanged(HWND hwndPage, HTREEITEM hItem, UINT action) {
 void OnTreeItemExpanded(HWND hwndPage, UINT action) {
   g_page.fCollapsing = FALSE;
   if (!(action & TVE_COLLAPSE) && !(action & TVE_COLLAPSERESET)) return;
-  OnTreeSelectionChanged(hwndPage, g_page.hSelectedItem, TVC_BYMOUSE);
+  OnTreeSelectionChanged(hwndPage, g_page.fCustomising ? CustomisationItem() : g_page.hSelectedItem, TVC_BYMOUSE);
 }
 
 void OnTreeContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam) {
-  if (g_page.fCustomising) return;
+  if (g_page.fCustomising) {
+    OnCustomisationContextMenu(hwndPage, hwndControl, lParam);
+    return;
+  }
   HWND hwndTree = Tree(hwndPage);
   if (hwndControl != hwndTree) return;
   POINT screen = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};

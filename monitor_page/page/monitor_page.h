@@ -109,10 +109,19 @@ DWORD HighestRefreshAtWidth(const monitor_db::MonitorModel* model, int width);
 // "folder\\name" of a file in the monitor folder; FALSE when it does not fit.
 BOOL MonitorFilePath(LPCSTR fileName, LPSTR path, DWORD size);
 
-// ---- hand-over points to the customisation mode ----
+// ---- customisation_mode.cpp ----
 void EnterCustomisationMode(HWND hwndPage, HTREEITEM hItem);
+// Folds unchanged splits, asks to save when something changed, and shows the database again; returns the saved
+// flag (the result of the last save dialog a leave ran since the customisation started).
+BOOL LeaveCustomisationMode(HWND hwndPage);
 void DiscardCustomisationData();
+// Test (1003), Save (1006) and leave (1032).
 BOOL OnCustomisationCommand(HWND hwndPage, int id);
+// TVN_SELCHANGED and the collapse's re-run, while the customisation tree is shown.
+void OnCustomisationSelection(HWND hwndPage, HTREEITEM hItem, UINT action);
+void OnCustomisationContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam);
+// The last item selected in the customisation tree.
+HTREEITEM CustomisationItem();
 
 // ---- test_pattern.cpp ----
 // The working timing of the test (null when the selection names none).

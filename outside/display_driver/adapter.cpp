@@ -148,6 +148,7 @@ void BootAdapter() {
   model.modeChangeDepth = 0;
   model.restartRequests = 0;
   model.faults = Faults{};
+  model.refusedProbe = {};
   model.log.clear();
   model.openDCs = 0;
   model.gammaMode = GammaMode::Full;
@@ -352,12 +353,20 @@ void SetFaults(const Faults& faults) {
   TheModel().faults = faults;
 }
 
+void RefuseProbedMode(int width, int height, int bitsPerPixel, int zoom) {
+  std::lock_guard guard(TheModel().lock);
+  TheModel().refusedProbe = {width, height, bitsPerPixel, zoom};
+}
+
 Faults CurrentFaults() {
   std::lock_guard guard(TheModel().lock);
   return TheModel().faults;
 }
 
-void ClearFaults() { SetFaults(Faults{}); }
+void ClearFaults() {
+  SetFaults(Faults{});
+  RefuseProbedMode(0, 0, 0, 0);
+}
 
 std::vector<LogEntry> DeviceLog() {
   std::lock_guard guard(TheModel().lock);

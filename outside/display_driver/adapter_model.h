@@ -23,6 +23,9 @@ struct Model {
   int modeChangeDepth = 0;
   int restartRequests = 0;
   Faults faults;
+  struct {
+    int width, height, bitsPerPixel, zoom;
+  } refusedProbe = {};  // RefuseProbedMode
   std::vector<LogEntry> log;
   int openDCs = 0;
   GammaMode gammaMode = GammaMode::Full;

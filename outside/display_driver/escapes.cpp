@@ -153,7 +153,10 @@ bool RunSubFunction(Model& model, DWORD code, const BYTE* in, std::vector<BYTE>&
     case kModeSettable: {
       int w[7];
       for (int i = 0; i < 7; ++i) w[i] = WordAt(in, i + 1);
-      answer = Words({ModeSettable(c, w[0], w[1], w[2], w[3], w[4], w[5], w[6]) ? 1u : 0u});
+      const auto& refused = model.refusedProbe;
+      bool isRefused = refused.width && w[0] == refused.width && w[1] == refused.height &&
+                       w[4] == refused.bitsPerPixel && w[6] == refused.zoom;
+      answer = Words({!isRefused && ModeSettable(c, w[0], w[1], w[2], w[3], w[4], w[5], w[6]) ? 1u : 0u});
       return true;
     }
     case kModeChangeBracket:

@@ -159,6 +159,19 @@ TEST_F(EscapeTest, ModeSettableFollowsResolutionDesktopAndVideoMemory) {
   }
 }
 
+TEST_F(EscapeTest, OneRefusedModeIsRefusedByTheQueryOnly) {
+  host::adapter::RefuseProbedMode(800, 600, 16, 2);
+  struct Case {
+    DWORD w, h, bpp, zoom, settable;
+  } cases[] = {{800, 600, 16, 2, 0}, {800, 600, 16, 1, 1}, {800, 600, 8, 2, 1}, {1024, 768, 16, 2, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.bpp) + " zoom " + std::to_string(k.zoom));
+    EXPECT_EQ(std::vector<DWORD>{k.settable}, AskWords({0xC4D8ACEE, k.w, k.h, k.w, k.h, k.bpp, 0, k.zoom, 1}, 1));
+  }
+  host::adapter::ClearFaults();
+  EXPECT_EQ(std::vector<DWORD>{1}, AskWords({0xC4D8ACEE, 800, 600, 800, 600, 16, 0, 2, 1}, 1));
+}
+
 TEST_F(EscapeTest, RefreshListsFollowTheBoardsPixelClock) {
   struct Case {
     WORD maxClock;

@@ -284,7 +284,7 @@ TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel
     });
     host::user::ScriptChooseMenuItem(ID_CUSTOMISE_MODEL);
     Step("close", [&](HWND sheet) {
-      selected = ItemText(PageTree(sheet), TreeView_GetSelection(PageTree(sheet)));
+      selected = ItemText(PageTree(sheet), TreeView_GetRoot(PageTree(sheet)));
       PropSheet_PressButton(sheet, PSBTN_CANCEL);
     });
   });
@@ -294,7 +294,8 @@ TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel
   EXPECT_EQ(menus[0].items[0].id, static_cast<UINT>(ID_CUSTOMISE_MODEL));
   EXPECT_EQ(menus[0].items[0].text, ModuleString(IDS_MENU_CUSTOMISE));
   EXPECT_EQ(menus[0].chosen, static_cast<UINT>(ID_CUSTOMISE_MODEL));
-  EXPECT_EQ(selected, chosen->name) << "the model under the click is selected";
+  EXPECT_EQ(selected, std::string(database_->next->name) + " " + chosen->name)
+      << "the page customises the model under the click";
 }
 
 TEST_F(MonitorPageInControlPanel, F1OnAControlAsksForItsHelpPopup) {

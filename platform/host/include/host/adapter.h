@@ -131,6 +131,10 @@ void SetFaults(const Faults& faults);
 Faults CurrentFaults();
 void ClearFaults();
 
+// The mode query 0xC4D8ACEE answers 0 for this display size, depth and zoom, whatever the adapter could show
+// (one mode at a time; width 0 clears it; cleared at boot and by ClearFaults). Mode changes are not affected.
+void RefuseProbedMode(int width, int height, int bitsPerPixel, int zoom);
+
 // ---- Device log: DCs and escapes, in order ----
 
 struct LogEntry {

@@ -157,8 +157,13 @@ BOOL ReloadPageBackground(HWND page, PageBackground* background) {
 
 void RedrawPage(HWND page) { RedrawWindow(page, nullptr, nullptr, kRedrawFlags); }
 
+// A change made by a window of the page's own thread (its controls, or the test pattern shown over it) is not
+// answered: two windows of one program that answered each other's realisations would take the system palette
+// from each other without end. The page gets its colours back when its sheet is activated again.
 void RedrawAfterPaletteChange(HWND page, HWND changedBy) {
-  if (changedBy != page) RedrawPage(page);
+  if (changedBy == page) return;
+  if (changedBy && GetWindowThreadProcessId(changedBy, NULL) == GetWindowThreadProcessId(page, NULL)) return;
+  RedrawPage(page);
 }
 
 BOOL RedrawForNewPalette(HWND page) {

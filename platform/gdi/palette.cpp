@@ -142,7 +142,7 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd) {
 }
 
 UINT WINAPI RealizePalette(HDC hdc) {
-  UINT added = 0;
+  UINT remapped = 0;
   bool changed = false;
   {
     GdiGuard guard(GdiLock());
@@ -157,15 +157,23 @@ UINT WINAPI RealizePalette(HDC hdc) {
     }
     bool foreground = !dc.a().paletteBackground;
     ColourTable before = *SystemPalette();
-    added = Realize(*palette, foreground);
+    std::vector<int> mappedBefore = palette->systemIndex;
+    Realize(*palette, foreground);
     const ColourTable& after = *SystemPalette();
-    changed =
-        foreground && !std::equal(before.begin(), before.end(), after.begin(), after.end(), [](RGBQUAD a, RGBQUAD b) {
-          return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
-        });
+    auto same = [](RGBQUAD a, RGBQUAD b) {
+      return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+    };
+    changed = foreground && !std::equal(before.begin(), before.end(), after.begin(), after.end(), same);
+    // Entries that took a system colour anew or now map elsewhere: 0 when realising again changed nothing,
+    // which is what a window answering WM_PALETTECHANGED tests before it repaints.
+    for (size_t k = 0; k < palette->systemIndex.size(); ++k) {
+      int index = palette->systemIndex[k];
+      bool moved = k < mappedBefore.size() && mappedBefore[k] != index;
+      if (moved || !same(before[index], after[index])) ++remapped;
+    }
   }
   if (changed) AnnouncePaletteChange(hdc);
-  return added;
+  return remapped;
 }
 
 UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStart, UINT cEntries, LPPALETTEENTRY pPalEntries) {

@@ -289,28 +289,70 @@ TEST_F(PageBackgroundTest, ReleaseFreesBitmapBlockPaletteAndCopy) {
   EXPECT_EQ(gBackground.bitmap, nullptr);
 }
 
-TEST_F(PageBackgroundTest, PaletteMessagesRedrawThePageAndItsChildrenUnlessThePageChangedThePalette) {
+// Another program's window, on a thread of its own that waits until it is told to end.
+struct OtherProgramWindow {
+  HWND window = nullptr;
+  HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  OtherProgramWindow() {
+    thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    WaitForSingleObject(created, 5000);
+  }
+  ~OtherProgramWindow() {
+    SetEvent(done);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    CloseHandle(created);
+    CloseHandle(done);
+  }
+  static DWORD WINAPI Run(LPVOID self) {
+    auto* me = static_cast<OtherProgramWindow*>(self);
+    me->window = CreateWindowExA(0, "BackgroundPage", "", WS_POPUP, 100, 100, 20, 20, nullptr, nullptr, nullptr,
+                                 nullptr);
+    SetEvent(me->created);
+    WaitForSingleObject(me->done, 5000);
+    DestroyWindow(me->window);
+    return 0;
+  }
+};
+
+// A palette realised by another program's window redraws the page and its children; one realised by the page
+// itself or by another window of its own thread (the test pattern over it) does not, or the two would take the
+// system palette from each other without end. Activation asks the page for its palette again.
+TEST_F(PageBackgroundTest, PaletteMessagesRedrawThePageAndItsChildrenOnlyForAnotherProgramsPalette) {
   HWND page = MakePage();
   HWND child =
       CreateWindowExA(0, "BackgroundPage", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, page, nullptr, nullptr, nullptr);
-  HWND other = CreateWindowExA(0, "BackgroundPage", "", WS_POPUP, 100, 100, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  HWND sibling = CreateWindowExA(0, "BackgroundPage", "", WS_POPUP, 100, 100, 20, 20, nullptr, nullptr, nullptr,
+                                 nullptr);
+  OtherProgramWindow other;
+  ASSERT_NE(other.window, nullptr);
   host::user::PumpMessages();
   auto pending = [](HWND hwnd) { return GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; };
 
-  SendMessageA(page, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(page), 0);
-  EXPECT_FALSE(pending(page));
-  EXPECT_FALSE(pending(child));
-
-  SendMessageA(page, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(other), 0);
-  EXPECT_TRUE(pending(page));
-  EXPECT_TRUE(pending(child));
-  host::user::PumpMessages();
+  struct Case {
+    const char* what;
+    HWND changedBy;
+    bool redrawn;
+  } cases[] = {
+      {"the page itself", page, false},
+      {"a window of the page's thread", sibling, false},
+      {"another program's window", other.window, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessageA(page, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(c.changedBy), 0);
+    EXPECT_EQ(pending(page), c.redrawn);
+    EXPECT_EQ(pending(child), c.redrawn);
+    host::user::PumpMessages();
+  }
 
   EXPECT_EQ(SendMessageA(page, WM_QUERYNEWPALETTE, 0, 0), TRUE);
   EXPECT_TRUE(pending(page));
   EXPECT_TRUE(pending(child));
   host::user::PumpMessages();
-  DestroyWindow(other);
+  DestroyWindow(sibling);
 }
 
 }  // namespace

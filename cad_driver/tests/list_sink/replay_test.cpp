@@ -214,5 +214,28 @@ TEST_F(ListSinkTest, AutoCleanUpEraseLeavesAListWithoutTheErasedFigures) {
   EXPECT_TRUE(replayed == gdi) << "the replay still shows erased figures";
 }
 
+// A replayed leaf sets the adapter's colour behind the surface's back: a figure drawn after it in the colour the
+// surface had before still gets its colour packet.
+TEST_F(ListSinkTest, AfterAReplayTheNextFigureHasItsOwnColour) {
+  const Figure stored{Figure::kVectors, 1, {{50, 50}, {300, 80}}};
+  const Figure later{Figure::kVectors, 2, {{60, 200}, {320, 260}}};
+  ClearScreen();
+  Enter({stored});
+  // Drawn without being stored (style 2): the surface's colour is now 2, the list's last colour 1.
+  Record unstored = display_list_test::Polyline(1, 2, 2, {{400, 100}, {500, 150}});
+  DL_REQUEST request = unstored.request();
+  EnterPolyline(&request);
+  CadBatchFlush();
+
+  ClearScreen();
+  Replay();
+  Enter({later});
+  const auto drawn = Screen();
+
+  ClearScreen();
+  DrawWithGdi({stored, later});
+  EXPECT_TRUE(drawn == Screen()) << "the figure after the replay took the replayed leaf's colour";
+}
+
 }  // namespace
 }  // namespace cad_hw::testing

@@ -113,15 +113,21 @@ void CadSetXorColour(HDC dc, COLORREF colour) {
   Colours().xorIndex = CadNearestSystemIndex(dc, colour);
 }
 
-void CadColourValues(int code, DWORD values[3]) {
+DWORD CadColourValue(int code) {
   ColourState& colours = Colours();
   int resolved = CadResolveColourCode(code);
+  if (PaletteMode()) return resolved < 0 ? colours.xorIndex : colours.map[resolved];
+  return resolved < 0 ? (colours.xorColour & 0xFFFFFF) : colours.map[resolved];
+}
+
+void CadColourValues(int code, DWORD values[3]) {
+  DWORD value = CadColourValue(code);
   if (PaletteMode()) {
-    values[0] = resolved < 0 ? colours.xorIndex : colours.map[resolved];
+    values[0] = value;
     values[1] = values[2] = 0;
     return;
   }
-  DWORD rgb = resolved < 0 ? (colours.xorColour & 0xFFFFFF) : colours.map[resolved];
+  DWORD rgb = value;
   values[0] = FloatBits(Component(rgb, 0));
   values[1] = FloatBits(Component(rgb, 8));
   values[2] = FloatBits(Component(rgb, 16));

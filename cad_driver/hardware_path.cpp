@@ -6,6 +6,7 @@
 
 #include "hardware_internal.h"
 #include "hwpl32.h"
+#include "message_text.h"
 
 namespace cad_hw {
 
@@ -15,20 +16,6 @@ HardwareState& Hw() {
 }
 
 namespace {
-
-struct MessageText {
-  UINT id;
-  LPCSTR text;
-};
-
-const MessageText kFallbackTexts[] = {
-    {CAD_MSG_MODE_NOT_SUPPORTED, "Display mode 1280x1024x24 not supported... Exiting..."},
-    {CAD_MSG_NOT_OVX_DRIVER, "Error! Not using a Swiftvue /2D driver!"},
-    {CAD_MSG_HWPL_MISSING, "Orvane HWPL Dynamic Link Library not found!"},
-    {CAD_MSG_NO_3D, "Cannot do 3D in current Window's mode!"},
-    {CAD_MSG_CAPTION, "Swiftvue /2D Message"},
-    {CAD_MSG_RENDER_DRIVER, "WIN ADI Combined Display/Render Driver"},
-};
 
 // The display drivers of the adapter that the accelerated path works with;
 // the comparison is case-sensitive, as the boot section is written by Setup.
@@ -54,7 +41,7 @@ constexpr WORD kLoadStatusNo3D = 101;
 
 void ShowStartupMessage(HWND owner, UINT id, UINT* messageShown) {
   if (messageShown) *messageShown = id;
-  MessageBoxA(owner ? owner : GetFocus(), CadMessageText(id), CadMessageText(CAD_MSG_CAPTION),
+  MessageBoxA(owner ? owner : GetFocus(), LoadCadText(id).text, LoadCadText(CAD_MSG_CAPTION).text,
               MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -151,12 +138,6 @@ UINT ListPacketWords(WORD opcode, WORD second) {
 using namespace cad_hw;
 
 extern "C" {
-
-LPCSTR CadMessageText(UINT id) {
-  for (const MessageText& m : kFallbackTexts)
-    if (m.id == id) return m.text;
-  return "";
-}
 
 BOOL CadHwStartup(HWND owner, UINT* messageShown) {
   HardwareState& hw = Hw();
@@ -276,6 +257,14 @@ UINT CadRewriteContexts(WORD* words, UINT usedWords, DWORD context) {
     at += length;
   }
   return rewritten;
+}
+
+BOOL CadPostLeafBuffer(const WORD* words, UINT units) {
+  HardwareState& hw = Hw();
+  PostBuffer& buffer = hw.immediate;
+  if (!hw.ready || !words || units == 0 || !buffer.words || units > buffer.capacityWords / 2) return FALSE;
+  std::memcpy(buffer.words, words, units * 2 * sizeof(WORD));
+  return orvPostBuffer(buffer.handle, units, 0) != 0;
 }
 
 BOOL CadReplayLeaf(const WORD* words, UINT usedWords, UINT primitives) {

@@ -27,9 +27,8 @@ extern "C" {
 #define CAD_MSG_NO_3D 209              /* "Cannot do 3D in current Window's mode!" */
 #define CAD_MSG_CAPTION 218            /* "Swiftvue /2D Message" */
 
-/* The driver's text number id; the built-in English text for the numbers above,
- * "" for others. Never NULL. */
-LPCSTR CadMessageText(UINT id);
+/* The texts are strings of the resource module, looked up with LoadCadText
+ * (message_text.h), which has the fallbacks for a missing module. */
 
 /* ---- Start-up and set-up ------------------------------------------------- */
 
@@ -184,6 +183,10 @@ void CadSetFlushHooks(const CadFlushHooks* hooks);
  * units. Packets recorded for another context are posted with the current
  * surface's context instead. Nothing is posted when primitives is 0. */
 BOOL CadReplayLeaf(const WORD* words, UINT usedWords, UINT primitives);
+/* Posts a leaf buffer as it is: `units` 32-bit units (its words, the filler
+ * word and the padding), with no surface-mode packet and no rewriting (the
+ * display list has done both). FALSE when it does not fit the immediate buffer. */
+BOOL CadPostLeafBuffer(const WORD* words, UINT units);
 /* Rewrites the context field of every packet in words[0..usedWords) (colour,
  * polylines, polygons, removed packets), stopping at an end word (1); the
  * number of packets rewritten. Unknown opcodes stop the walk. */
@@ -220,6 +223,9 @@ UINT CadNearestSystemIndex(HDC dc, COLORREF colour);
 /* The device XOR colour (its nearest palette index is used in palette mode). */
 void CadSetXorColour(HDC dc, COLORREF colour);
 
+/* The mapped value of a colour code: the palette index in palette mode, else
+ * the RGB value (red in the low byte); -1 gives the device XOR colour. */
+DWORD CadColourValue(int code);
 /* The colour packet's three 32-bit values for a colour code: float components
  * in true colour, the palette index and two zeros in palette mode. */
 void CadColourValues(int code, DWORD values[3]);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "hardware_path.h"
+#include "message_text.h"
 
 namespace {
 
@@ -130,9 +131,10 @@ bool IdentificationReply(Record& r, const CadRenderInfo& info, const Record& dev
   r.PutWord(12, eight ? 256 : 0);
   r.PutWord(14, static_cast<WORD>(info.levels - 1));
   r.PutWord(16, eight ? static_cast<WORD>(info.levels) : 0);
-  LPCSTR text = CadMessageText(CAD_MSG_RENDER_DRIVER);
+  const CadText name = LoadCadText(CAD_MSG_RENDER_DRIVER);
+  LPCSTR text = name.text;
   std::memset(r.At(18), 0, 84 - 18);
-  std::strncpy(reinterpret_cast<char*>(r.At(18)), text, 84 - 18 - 1);
+  lstrcpynA(reinterpret_cast<char*>(r.At(18)), text, 84 - 18);
   r.PutWord(84, 1);
   return true;
 }

@@ -2,6 +2,7 @@
 // out a station; `ovx tour [--out DIR]` boots one and shows what it holds;
 // `ovx script FILE` runs a scenario in one as a person would;
 // `ovx inspect` and `ovx mode-file` are the database maintainer's tools.
+#include "cad_list_command.h"
 #include "database_commands.h"
 #include "scenario.h"
 #include "station_layout.h"
@@ -34,6 +35,10 @@ int Usage() {
       "                           boot a station (a temporary one, or DIR) and run the scenario in FILE line by\n"
       "                           line (docs/scenarios.md); screenshots go to --out DIR; stops at the first\n"
       "                           line that fails, naming it\n"
+      "  ovx cad-list [--station DIR] [--vectors N] [--screenshot FILE]\n"
+      "                           boot a station, start the CAD driver's acceleration path, enter a generated\n"
+      "                           floor plan of about N vectors (20000) into a display list, replay it through\n"
+      "                           hwpl32 into the cleared screen and save the screen\n"
       "  ovx inspect [--json] FILE | --write-cache OVX.MON OVX.BIN\n"
       "                           show a monitor database or mode file; write a database cache\n"
       "  ovx mode-file DATABASE MANUFACTURER MODEL OVX.INF\n"
@@ -90,6 +95,24 @@ int Script(int argc, char** argv) {
   return ovx::scenario::ScriptCommand(file, station, adapter, out);
 }
 
+int CadList(int argc, char** argv) {
+  std::string station, screenshot;
+  long vectors = 20000;
+  for (int i = 0; i < argc; ++i) {
+    if (i + 1 >= argc) return Usage();
+    if (!std::strcmp(argv[i], "--station"))
+      station = argv[++i];
+    else if (!std::strcmp(argv[i], "--screenshot"))
+      screenshot = argv[++i];
+    else if (!std::strcmp(argv[i], "--vectors"))
+      vectors = std::atol(argv[++i]);
+    else
+      return Usage();
+  }
+  if (vectors < 0 || vectors > 10000000) return Usage();
+  return ovx::CadListCommand(station, vectors, screenshot);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +138,7 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && !std::strcmp(argv[1], "run")) return Run(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "script")) return Script(argc - 2, argv + 2);
+  if (argc >= 2 && !std::strcmp(argv[1], "cad-list")) return CadList(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "inspect")) return ovx::InspectCommand(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "mode-file")) return ovx::ModeFileCommand(argc - 2, argv + 2);
   return Usage();

@@ -6,7 +6,15 @@
 // prints the entry time per vector, the replay time per vector and the replay time as a ratio to copying the
 // same bytes with memcpy in leaf-sized pieces. Goals: replay within 5 times the copy; entry time per vector
 // about the same at every N (linear entry).
+//
+// The same drawing is then entered through the driver's own sink (list_sink.h) on a station whose adapter
+// stand-in only counts (nothing drawn, nothing logged), and that list's replay is timed as it reaches the
+// adapter: through the hardware path, hwpl32's thunk and the stand-in's packet walk ("hw replay"), also as a
+// ratio to the same memcpy.
 #include <windows.h>
+
+#include <host/station.h>
+#include <hwpl16_control.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "display_list.h"
 #include "list_requests.h"
+#include "list_sink.h"
 
 namespace {
 
@@ -206,6 +216,78 @@ void Enter(const std::vector<Request>& requests) {
   EmitVectorChain();
 }
 
+// The driver's own path on a station: hwpl32 attached, the stand-in counting only, the acceleration path set
+// up with one viewport over the screen.
+struct HardwareBench {
+  HMODULE hwpl16 = nullptr;
+  HMODULE hwpl32 = nullptr;
+  hwpl16::Control* control = nullptr;
+  std::string root;
+  bool ready = false;
+
+  bool Start() {
+    char pattern[] = "/tmp/cad-list-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    root = pattern;
+    host::StationConfig config;
+    config.root = root;
+    if (!std::getenv("OVX_MODULE_DIR")) config.moduleDir = OVX_BENCH_MODULE_DIR;
+    host::BootStation(config);
+    WritePrivateProfileStringA("boot", "display.drv", "ovx8.drv", "system.ini");
+    hwpl16 = LoadLibraryA("hwpl16.DLL");
+    auto get = hwpl16 ? reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
+                            reinterpret_cast<void (*)()>(GetProcAddress(hwpl16, "Hwpl16Control")))
+                      : nullptr;
+    control = get ? get() : nullptr;
+    hwpl32 = LoadLibraryA("hwpl32.DLL");
+    if (!control || !hwpl32) return false;
+    control->Reset();
+    control->settings().countOnly = true;
+    ready = CadHwStartup(nullptr, nullptr) && CadHwSetUp(TRUE);
+    return ready;
+  }
+  void Stop() {
+    CadHwRelease();
+    if (hwpl32) FreeLibrary(hwpl32);
+    if (control) control->Reset();
+    if (hwpl16) FreeLibrary(hwpl16);
+    if (host::IsStationBooted()) host::ShutdownStation();
+    if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
+  }
+};
+
+HardwareBench g_hardware;
+
+// Enters the drawing through the driver's sink into a viewport over the screen and times its replay; the
+// replay's posts and words are given back. 0 when the path is not there.
+double HardwareReplayMs(const std::vector<Request>& requests, int runs, unsigned long long* posts,
+                        unsigned long long* words) {
+  if (!g_hardware.ready) return 0;
+  InstallCadListSink();
+  const CadHwDescription* hw = CadHwGetDescription();
+  const RECT screen = {0, 0, hw->screenWidth - 1, hw->screenHeight - 1};
+  const DL_BOX window = {0, 100000, 0, 100000};
+  CAD_SCREEN_VIEWPORT viewport;
+  if (!OpenScreenViewport(&viewport, 1, &screen, &window)) {
+    RemoveCadListSink();
+    return 0;
+  }
+  SetCadViewportTable(&viewport.table);
+  ResetDisplayListRequests();
+  Enter(requests);
+  CadBatchFlush();
+  const hwpl16::Counts before = g_hardware.control->counts();
+  DrawDisplayList(&viewport.list, nullptr);
+  const hwpl16::Counts after = g_hardware.control->counts();
+  *posts = after.posts - before.posts;
+  *words = after.words - before.words;
+  const double ms = BestMs(runs, [&] { DrawDisplayList(&viewport.list, nullptr); });
+  ResetDisplayListRequests();
+  CloseScreenViewport(&viewport);
+  RemoveCadListSink();
+  return ms;
+}
+
 // One size: enter (best of `runs`), replay (best of `runs`), copy; prints a line of the table.
 void RunSize(DWORD target, int runs, bool* replayWithin5) {
   DWORD vectors = 0;
@@ -234,11 +316,17 @@ void RunSize(DWORD target, int runs, bool* replayWithin5) {
   });
   const double ratio = replayMs / copyMs;
   *replayWithin5 = *replayWithin5 && ratio <= 5.0;
-  std::printf("%10lu %8lu %12lu %14.1f %14.2f %12.2f %14.2f\n", static_cast<unsigned long>(vectors),
-              static_cast<unsigned long>(leaves), static_cast<unsigned long>(bytes), entryMs * 1e6 / vectors,
-              replayMs * 1e6 / vectors, copyMs * 1e6 / vectors, ratio);
   ReleaseDisplayList(&bench.list);
   SetDisplayListSink(nullptr);
+  unsigned long long posts = 0, words = 0;
+  const double hardwareMs = HardwareReplayMs(requests, runs, &posts, &words);
+  std::printf("%10lu %8lu %12lu %14.1f %14.2f %12.2f %14.2f", static_cast<unsigned long>(vectors),
+              static_cast<unsigned long>(leaves), static_cast<unsigned long>(bytes), entryMs * 1e6 / vectors,
+              replayMs * 1e6 / vectors, copyMs * 1e6 / vectors, ratio);
+  if (hardwareMs > 0)
+    std::printf(" %17.2f %12.2f %8llu %10llu\n", hardwareMs * 1e6 / vectors, hardwareMs / copyMs, posts, words);
+  else
+    std::printf(" %17s %12s %8s %10s\n", "-", "-", "-", "-");
 }
 
 }  // namespace
@@ -250,11 +338,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--max") == 0) maxVectors = std::max(1000, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
   }
+  if (!g_hardware.Start()) std::fprintf(stderr, "no acceleration path: the hw replay columns stay empty\n");
   SetDisplayListHardware(TRUE);
   SetDisplayListWidth(TRUE);
   SetAutoCleanUp(TRUE);
-  std::printf("%10s %8s %12s %14s %14s %12s %14s\n", "vectors", "leaves", "list bytes", "entry ns/vec",
-              "replay ns/vec", "memcpy ns/vec", "replay/memcpy");
+  std::printf("%10s %8s %12s %14s %14s %12s %14s %17s %12s %8s %10s\n", "vectors", "leaves", "list bytes",
+              "entry ns/vec", "replay ns/vec", "memcpy ns/vec", "replay/memcpy", "hw replay ns/vec", "hw/memcpy",
+              "hw posts", "hw words");
   bool replayWithin5 = true;
   for (DWORD decade = 10000; decade <= maxVectors; decade *= 10) {
     for (DWORD target : {decade, 3 * decade}) {
@@ -262,5 +352,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("replay within 5x memcpy: %s\n", replayWithin5 ? "yes" : "no");
+  g_hardware.Stop();
   return 0;
 }

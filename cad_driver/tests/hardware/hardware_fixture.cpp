@@ -1,5 +1,7 @@
 #include "hardware_fixture.h"
 
+#include "message_text.h"
+
 namespace cad_hw::testing {
 
 void HardwareTest::SetUp() {
@@ -16,11 +18,13 @@ void HardwareTest::SetUp() {
   // the host loading the driver would.
   hwpl32_ = LoadLibraryA("hwpl32.DLL");
   ASSERT_NE(hwpl32_, nullptr);
+  ASSERT_NE(OpenCadResources(), nullptr);
 }
 
 void HardwareTest::TearDown() {
   CadSetFlushHooks(nullptr);
   CadHwRelease();
+  CloseCadResources();
   if (hwpl32_) FreeLibrary(hwpl32_);
   if (control_) control_->Reset();
   if (hwpl16_) FreeLibrary(hwpl16_);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hardware_path.h"
+#include "message_text.h"
 
 namespace cad_hw::testing {
 namespace {
@@ -17,6 +18,7 @@ class RenderTest : public host::testing::StationTest {
  protected:
   void SetUp() override {
     StationTest::SetUp();
+    OpenCadResources();  // the identification reply carries one of its texts
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = kSize;
@@ -48,6 +50,7 @@ class RenderTest : public host::testing::StationTest {
     DeleteObject(bitmap_);
     DeleteDC(dc_);
     DeleteObject(palette_);
+    CloseCadResources();
     StationTest::TearDown();
   }
   template <class H>

@@ -4,6 +4,7 @@
 #include <hwpl_blocks.h>
 
 #include "hardware_fixture.h"
+#include "message_text.h"
 
 namespace cad_hw::testing {
 namespace {
@@ -48,18 +49,28 @@ TEST_F(StartupTest, EachRefusalShowsItsMessageAndFailsWithoutEndingTheHost) {
     auto records = host::user::MessageBoxes();
     ASSERT_EQ(records.size(), boxes + (c.message ? 1 : 0));
     if (c.message) {
-      EXPECT_EQ(records.back().text, CadMessageText(c.message));
+      EXPECT_EQ(records.back().text, LoadCadText(c.message).text);
       EXPECT_EQ(records.back().caption, "Swiftvue /2D Message");
       EXPECT_EQ(records.back().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
     }
     CadHwRelease();
   }
   EXPECT_EQ(ended, 0);
-  EXPECT_STREQ(CadMessageText(206), "Display mode 1280x1024x24 not supported... Exiting...");
-  EXPECT_STREQ(CadMessageText(207), "Error! Not using a Swiftvue /2D driver!");
-  EXPECT_STREQ(CadMessageText(208), "Orvane HWPL Dynamic Link Library not found!");
-  EXPECT_STREQ(CadMessageText(209), "Cannot do 3D in current Window's mode!");
-  EXPECT_STREQ(CadMessageText(12345), "");
+  EXPECT_STREQ(LoadCadText(206).text, "Display mode 1280x1024x24 not supported... Exiting...");
+  EXPECT_STREQ(LoadCadText(207).text, "Error! Not using a Swiftvue /2D driver!");
+  EXPECT_STREQ(LoadCadText(208).text, "Orvane HWPL Dynamic Link Library not found!");
+  EXPECT_STREQ(LoadCadText(209).text, "Cannot do 3D in current Window's mode!");
+}
+
+TEST_F(StartupTest, WithoutTheResourceModuleARefusalShowsTheFallbackText) {
+  CloseCadResources();
+  SetDisplayDriver("vga.drv");
+  size_t boxes = host::user::MessageBoxes().size();
+  EXPECT_FALSE(CadHwStartup(nullptr, nullptr));
+  auto records = host::user::MessageBoxes();
+  ASSERT_EQ(records.size(), boxes + 1);
+  EXPECT_EQ(records.back().text, "*********");
+  EXPECT_EQ(records.back().caption, "*********");
 }
 
 TEST_F(StartupTest, HardwareDescriptionDecidesPaletteModeAndSmoothAnimation) {

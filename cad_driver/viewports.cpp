@@ -185,13 +185,21 @@ void CaptureCornersOnScreen(CadClipStore* store, HWND window) {
   store->screenBottomRight = corners[1];
 }
 
+// Before a batch goes out: the full-screen surface and every viewport surface get their visible pieces,
+// clip rectangle and window afresh.
 void PrepareSurfaces() {
+  CadViewport* remembered = g_viewports.current;
+  if (CadCaptureClipRects(CAD_CAPTURE_FULL_SCREEN) >= 0) {
+    CadMakeSurfaceCurrent(nullptr);
+    CadPostCapturedClip(CAD_CAPTURE_FULL_SCREEN);
+  }
   for (CadViewport* viewport = g_viewports.first; viewport; viewport = viewport->next) {
     if (!viewport->surface.ready) continue;
+    g_viewports.current = viewport;
     CadMakeSurfaceCurrent(&viewport->surface);
-    CadPostClipRect(viewport->x0, viewport->y0, viewport->x1, viewport->y1);
-    CadPostWindow(viewport->windowX0, viewport->windowY0, viewport->windowX1, viewport->windowY1);
+    if (CadCaptureClipRects(CAD_CAPTURE_VIEWPORT) >= 0) CadPostCapturedClip(CAD_CAPTURE_VIEWPORT);
   }
+  g_viewports.current = remembered;
 }
 
 void RestoreCurrent() {
@@ -403,6 +411,16 @@ int CadCaptureClipRects(CadCaptureMode mode) {
   std::free(rects);
   RestoreDC(dc, saved);
   return mode;
+}
+
+BOOL CadPostCapturedClip(CadCaptureMode mode) {
+  const CadClipStore* store = &CadState()->stores[mode];
+  BOOL posted = CadPostClipRect(store->screenTopLeft.x, store->screenTopLeft.y, store->screenBottomRight.x,
+                                store->screenBottomRight.y);
+  CadViewport* viewport = g_viewports.current;
+  if (mode == CAD_CAPTURE_VIEWPORT && viewport)
+    return CadPostWindow(viewport->windowX0, viewport->windowY0, viewport->windowX1, viewport->windowY1) && posted;
+  return CadPostWindow(store->post[0], store->post[3], store->post[2], store->post[1]) && posted;
 }
 
 int CadCaptureSpyGlass(HWND window, const RECT* area, CadSurface* surface) {

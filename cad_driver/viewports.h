@@ -71,6 +71,9 @@ void CadMakeViewportCurrent(CadViewport* viewport);
 // Captures the visible pieces of the drawing window for the current viewport (mode 0) or the full screen
 // (mode 2) and installs them as the surface's clip list. The mode served, or -1 when nothing was captured.
 int CadCaptureClipRects(CadCaptureMode mode);
+// Posts, on the current surface, the clip rectangle of the mode's last capture (screen coordinates) and its
+// window: the current viewport's (mode 0) or the store's.
+BOOL CadPostCapturedClip(CadCaptureMode mode);
 // The SpyGlass capture (mode 1): the window and its drawing area (client coordinates), onto its surface;
 // only when its store is stale.
 int CadCaptureSpyGlass(HWND window, const RECT* area, CadSurface* surface);

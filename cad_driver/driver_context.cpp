@@ -1,10 +1,10 @@
 // The driver context, the device record's fields and the clip-rectangle stores.
+#include "driver_context.h"
+
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include "driver_context.h"
 
 namespace {
 

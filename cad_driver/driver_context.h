@@ -56,12 +56,12 @@ typedef struct CadClipStore {
   HWND window;
   HDC dc;
   HRGN region;
-  RECT capture;       // in the window's client coordinates, right and bottom inclusive
-  DWORD count;        // rectangles captured
-  RECT* rects;        // capacity rectangles (screen coordinates, inclusive)
+  RECT capture;  // in the window's client coordinates, right and bottom inclusive
+  DWORD count;   // rectangles captured
+  RECT* rects;   // capacity rectangles (screen coordinates, inclusive)
   DWORD capacity;
   POINT screenTopLeft, screenBottomRight;  // the capture rectangle's corners on the screen
-  LONG post[4];       // the window to post: x0, y1, x1, y0
+  LONG post[4];                            // the window to post: x0, y1, x1, y0
   BOOL stale;
   BOOL clipToClient;  // intersect with the drawing window's client area at the next capture
 } CadClipStore;
@@ -76,7 +76,7 @@ typedef struct CadDriverContext {
   char text[CAD_TEXT_BUFFER];
   SHORT menuLine, menuLines, pendingChars, menuPenX, menuPenY, menuColumnX;
   SHORT windowWidth, windowHeight;
-  LONG clearRect[4];  // left, top, right, bottom
+  LONG clearRect[4];                          // left, top, right, bottom
   SHORT specialColours[CAD_SPECIAL_COLOURS];  // codes -2 .. -18
   SHORT* specialColourTable;                  // points at specialColours
   SHORT penColour, penStyle;                  // the pen is rebuilt only when either changes

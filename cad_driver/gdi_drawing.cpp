@@ -1,11 +1,12 @@
 // GDI primitives, the backing copy, and the highlight-segment and dotted-line lists.
+#include "gdi_drawing.h"
+
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
-#include "gdi_drawing.h"
 #include "hardware_path.h"
 #include "list_packets.h"
 #include "list_requests.h"
@@ -315,7 +316,9 @@ void CadSelectDrawingBrush(CadDriverContext* context, SHORT colour, WORD style) 
   if (rebuild) {
     context->brushColour = colour;
     context->brushStyle = static_cast<SHORT>(key);
-    auto make = [&]() { return (style & 0x01) ? CreateHatchBrush(HS_DIAGCROSS, PALETTEINDEX(0)) : CreateSolidBrush(fill); };
+    auto make = [&]() {
+      return (style & 0x01) ? CreateHatchBrush(HS_DIAGCROSS, PALETTEINDEX(0)) : CreateSolidBrush(fill);
+    };
     ReplaceSelected(DrawDC(context), &context->drawBrush, make());
     ReplaceSelected(CopyDC(context), &context->copyBrush, make());
   }
@@ -473,12 +476,43 @@ BOOL CadHighlightLineRequest(CadDriverContext* context, BYTE* request, UINT byte
 BOOL CadDottedLineRequest(BYTE* request, UINT bytes) {
   CadRequestRecord record(request, bytes);
   if (!record.Has(26)) return record.Refuse();
-  CadDottedLine line = {record.Long(2), record.Long(6), record.Long(10), record.Long(14), record.Long(18),
-                        record.Word(22), record.Word(24)};
+  CadDottedLine line = {record.Long(2),  record.Long(6),  record.Long(10), record.Long(14),
+                        record.Long(18), record.Word(22), record.Word(24)};
   if (line.viewport != 0 && !CadFindViewport(line.viewport)) return record.Refuse();
   if (CadToggleDottedLine(&line) == CAD_TOGGLE_FULL) return record.Refuse();
   DrawDottedLine(line);
   CadBatchFlush();
+  return TRUE;
+}
+
+BOOL CadClearRequest(CadDriverContext* context, BYTE* request, UINT bytes) {
+  CadRequestRecord record(request, bytes);
+  BYTE* device = Device(context);
+  if (!record.Has(6) || !device) return record.Refuse();
+  const WORD number = record.Word(4);
+  CadViewport* viewport = number ? CadFindViewport(number) : nullptr;
+  if (number && !viewport) return record.Refuse();
+  CadDropViewportLines(number);
+  HDC dc = DrawDC(context);
+  auto palette = static_cast<HPALETTE>(CadDeviceObject(device, CAD_DEV_PALETTE));
+  if (dc && palette) {
+    SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+  }
+  RECT area = {context->clearRect[0], context->clearRect[1], context->clearRect[2], context->clearRect[3]};
+  if (viewport) {
+    CadMakeViewportCurrent(viewport);
+    area = {viewport->x0, context->maxY - viewport->y1, viewport->x1 + 1, context->maxY - viewport->y0 + 1};
+  }
+  auto brush = static_cast<HBRUSH>(CadDeviceObject(device, CAD_DEV_BACKGROUND_BRUSH));
+  HDC targets[2] = {dc, CadDeviceMirrors(device) ? CopyDC(context) : nullptr};
+  for (HDC target : targets) {
+    if (!target || !brush) continue;
+    int rop = SetROP2(target, R2_COPYPEN);
+    FillRect(target, &area, brush);
+    SetROP2(target, rop);
+  }
+  record.PutStatus(0);  // the request answers 0 whatever it cleared
   return TRUE;
 }
 

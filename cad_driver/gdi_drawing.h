@@ -68,5 +68,10 @@ void CadClearLineLists(void);
 BOOL CadHighlightLineRequest(CadDriverContext* context, BYTE* request, UINT bytes);
 // Request 73: toggles the dotted line in its list and draws it (XOR), under the same rules.
 BOOL CadDottedLineRequest(BYTE* request, UINT bytes);
+// Request 3: drops the viewport's highlight segments and dotted lines (all of them for viewport 0), realises
+// the device palette, then clears the whole graphics area (viewport 0) or the viewport's device rectangle
+// with the background brush, in the backing copy too when mirroring. Always answers status 0; FALSE (nothing
+// cleared or dropped) for a viewport that does not exist.
+BOOL CadClearRequest(CadDriverContext* context, BYTE* request, UINT bytes);
 // After a full repaint: every dotted line, then every highlight segment, then the batch is flushed.
 void CadRedrawLineLists(void);

@@ -1,5 +1,7 @@
 // Viewport records, their windows and seen ranges, the capture of the drawing window's visible pieces, and
 // the viewport entries of the display-list sink.
+#include "viewports.h"
+
 #include <windows.h>
 
 #include <hwpl32.h>
@@ -9,7 +11,6 @@
 
 #include "gdi_drawing.h"
 #include "request_record.h"
-#include "viewports.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ void ClipToClientArea(CadViewport* viewport) {
   if (window) GetClientRect(window, &client);
   POINT corners[2] = {{client.left, client.top}, {client.right - 1, client.bottom - 1}};
   if (window) MapWindowPoints(window, nullptr, corners, 2);
-  SHORT rect[4] = {static_cast<SHORT>(corners[0].x), static_cast<SHORT>(corners[0].y),
-                   static_cast<SHORT>(corners[1].x), static_cast<SHORT>(corners[1].y)};
+  SHORT rect[4] = {static_cast<SHORT>(corners[0].x), static_cast<SHORT>(corners[0].y), static_cast<SHORT>(corners[1].x),
+                   static_cast<SHORT>(corners[1].y)};
   SetViewportClipList(viewport, rect, 1);
 }
 
@@ -202,9 +203,7 @@ void PrepareSurfaces() {
   g_viewports.current = remembered;
 }
 
-void RestoreCurrent() {
-  CadMakeSurfaceCurrent(g_viewports.current ? &g_viewports.current->surface : nullptr);
-}
+void RestoreCurrent() { CadMakeSurfaceCurrent(g_viewports.current ? &g_viewports.current->surface : nullptr); }
 
 BOOL HostMinimised() { return CadState()->hostMinimised; }
 

@@ -18,7 +18,7 @@
 typedef struct CadViewport {
   struct CadViewport* next;
   WORD number;
-  HRGN clipRegion;  // the device rectangle in the drawing window, or none
+  HRGN clipRegion;      // the device rectangle in the drawing window, or none
   LONG x0, y0, x1, y1;  // device rectangle, y growing upwards
   LONG width, height;
   LONG extentX, extentY;
@@ -39,7 +39,7 @@ typedef struct CadViewport {
 
 // What the viewports need of the SpyGlass (any member may be null).
 typedef struct CadViewportLinks {
-  void (*windowChanged)(WORD viewport);  // the viewport's window changed (the SpyGlass redraws its frame)
+  void (*windowChanged)(WORD viewport);    // the viewport's window changed (the SpyGlass redraws its frame)
   void (*viewportDeleted)(WORD viewport);  // forget it and repaint
 } CadViewportLinks;
 

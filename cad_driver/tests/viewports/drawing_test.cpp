@@ -137,3 +137,37 @@ TEST_F(DrawingTest, HighlightWithBitFourteenDrawsIntoTheBackingCopyOnce) {
 
 }  // namespace
 }  // namespace cad_viewports::testing
+
+namespace cad_viewports::testing {
+namespace {
+
+TEST_F(DrawingTest, ClearFillsTheViewportOrTheWholeArea) {
+  CadSetDeviceDword(device_.data(), CAD_DEV_BACKGROUND_BRUSH,
+                    static_cast<DWORD>(reinterpret_cast<UINT_PTR>(GetStockObject(BLACK_BRUSH))));
+  Define(2, 10, 10, 49, 29);
+  CadHighlightSegment mark = {1, 1, 2, 2, 3, 2, 0x10, 0};
+  CadToggleHighlight(&mark);
+  struct Case {
+    const char* what;
+    WORD viewport;
+    BOOL result;
+    POINT black, white;  // host points
+  } cases[] = {
+      {"a viewport that does not exist", 9, FALSE, {-1, -1}, {20, 20}},
+      {"viewport 2: its device rectangle", 2, TRUE, {10, 29}, {50, 20}},
+      {"viewport 0: everything", 0, TRUE, {300, 200}, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record r(3, 6);
+    r.Word(2, 7).Word(4, c.viewport);
+    EXPECT_EQ(CadClearRequest(context_, r.data(), r.size()), c.result);
+    EXPECT_EQ(r.WordAt(2), 0);
+    if (c.black.x >= 0) EXPECT_EQ(At(dc_, c.black.x, c.black.y), RGB(0, 0, 0));
+    if (c.white.x >= 0) EXPECT_EQ(At(dc_, c.white.x, c.white.y), kWhite);
+    EXPECT_EQ(CadHighlightCount(), c.result ? 0u : 1u);
+  }
+}
+
+}  // namespace
+}  // namespace cad_viewports::testing

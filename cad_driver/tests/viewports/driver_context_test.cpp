@@ -1,7 +1,7 @@
 // The driver context at creation, the special-colour table and the device record's little-endian fields.
-#include <gtest/gtest.h>
-
 #include "driver_context.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -136,7 +136,13 @@ TEST_F(LineListTest, HighlightPacketsFollowColourAndStyle) {
     SetVectorChainPending(FALSE);
     control_->ClearRecord();
     Record r(96, 26);
-    r.Word(4, static_cast<WORD>(c.colour)).Word(6, c.style).Long(8, 5).Long(12, 6).Long(16, 70).Long(20, 80).Word(24, 1);
+    r.Word(4, static_cast<WORD>(c.colour))
+        .Word(6, c.style)
+        .Long(8, 5)
+        .Long(12, 6)
+        .Long(16, 70)
+        .Long(20, 80)
+        .Word(24, 1);
     ASSERT_TRUE(CadHighlightLineRequest(context_, r.data(), r.size()));
     EXPECT_TRUE(VectorChainPending()) << "the dispatcher flushes at the next request";
     EXPECT_EQ(CadHighlightCount(), c.listed);

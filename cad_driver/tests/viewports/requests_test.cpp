@@ -176,7 +176,8 @@ TEST_F(ViewportTest, RequestsForAViewportThatDoesNotExistAreRefused) {
     Record record;
     BOOL (*perform)(CadDriverContext*, Record&);
   } cases[] = {
-      {"delete", DeleteRecord(9), [](CadDriverContext*, Record& r) { return CadDeleteViewportRequest(r.data(), r.size()); }},
+      {"delete", DeleteRecord(9),
+       [](CadDriverContext*, Record& r) { return CadDeleteViewportRequest(r.data(), r.size()); }},
       {"set window 16", WindowRecord(9, 0, 0, 10, 10, FALSE),
        [](CadDriverContext*, Record& r) { return CadSetWindowRequest(r.data(), r.size(), FALSE); }},
       {"set window 32", WindowRecord(9, 0, 0, 10, 10, TRUE),

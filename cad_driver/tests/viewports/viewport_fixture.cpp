@@ -82,9 +82,9 @@ CadViewport* ViewportTest::Define(WORD number, LONG x0, LONG y0, LONG x1, LONG y
 }
 
 HWND ViewportTest::Cover(const RECT& screen) {
-  HWND cover = CreateWindowExA(WS_EX_TOPMOST, "CadDrawingTest", "", WS_POPUP | WS_VISIBLE, screen.left, screen.top,
-                               screen.right - screen.left, screen.bottom - screen.top, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND cover =
+      CreateWindowExA(WS_EX_TOPMOST, "CadDrawingTest", "", WS_POPUP | WS_VISIBLE, screen.left, screen.top,
+                      screen.right - screen.left, screen.bottom - screen.top, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NE(cover, nullptr);
   UpdateWindow(cover);
   return cover;

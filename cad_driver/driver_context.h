@@ -93,7 +93,7 @@ typedef struct CadDriverState {
   CadClipStore stores[3];  // by CadCaptureMode
   BOOL pendingClear;       // the backing copy is cleared at the next redraw request
   BOOL clearedOnce;        // highlight lines have cleared the window since the last full repaint
-  BOOL hostMinimised;      // AutoCAD's main window is iconic
+  BOOL hostMinimised;      // the host's main window is iconic
 } CadDriverState;
 
 CadDriverState* CadState(void);

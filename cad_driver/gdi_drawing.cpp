@@ -17,7 +17,7 @@ namespace {
 
 // ---- pens and brushes
 
-struct PenSpec {
+struct PenPlan {
   int style;
   COLORREF colour;
   int rop;
@@ -48,36 +48,36 @@ COLORREF PaletteRgb(const CadDriverContext* context, SHORT index) {
   return PALETTEINDEX(index);
 }
 
-PenSpec MakePenSpec(const CadDriverContext* context, SHORT colour, WORD style) {
-  PenSpec spec = {PS_SOLID, 0, R2_COPYPEN, TRANSPARENT, 0};
+PenPlan MakePenPlan(const CadDriverContext* context, SHORT colour, WORD style) {
+  PenPlan plan = {PS_SOLID, 0, R2_COPYPEN, TRANSPARENT, 0};
   if (colour == -1) {
-    spec.colour = XorColour(context);
-    spec.rop = R2_XORPEN;
+    plan.colour = XorColour(context);
+    plan.rop = R2_XORPEN;
   } else {
-    spec.colour = PALETTEINDEX(colour);
+    plan.colour = PALETTEINDEX(colour);
   }
   if (style & 0x01) {
-    spec.style = PS_DOT;
-    spec.bkMode = OPAQUE;
+    plan.style = PS_DOT;
+    plan.bkMode = OPAQUE;
     if (colour == -1) {
-      if (IsPaletteIndexValue(spec.colour))
-        spec.background = spec.colour;
+      if (IsPaletteIndexValue(plan.colour))
+        plan.background = plan.colour;
       else
-        spec.bkMode = TRANSPARENT;
+        plan.bkMode = TRANSPARENT;
     } else {
-      spec.colour = PaletteRgb(context, colour);
-      spec.background = CadDeviceDword(Device(context), CAD_DEV_BACKGROUND);
+      plan.colour = PaletteRgb(context, colour);
+      plan.background = CadDeviceDword(Device(context), CAD_DEV_BACKGROUND);
     }
   } else if (style & 0x08) {
-    spec.style = PS_DOT;
+    plan.style = PS_DOT;
   }
-  return spec;
+  return plan;
 }
 
-void ApplyMode(HDC dc, const PenSpec& spec) {
-  SetROP2(dc, spec.rop);
-  SetBkMode(dc, spec.bkMode);
-  if (spec.bkMode == OPAQUE) SetBkColor(dc, spec.background);
+void ApplyMode(HDC dc, const PenPlan& plan) {
+  SetROP2(dc, plan.rop);
+  SetBkMode(dc, plan.bkMode);
+  if (plan.bkMode == OPAQUE) SetBkColor(dc, plan.background);
 }
 
 // Replaces the object of a slot in a DC: the new one selected, the old one deleted.
@@ -293,17 +293,17 @@ void CopyHighlightToBacking(CadDriverContext* context, const CadHighlightSegment
 void CadSelectDrawingPen(CadDriverContext* context, SHORT colour, WORD style) {
   if (!Device(context)) return;
   colour = Resolve(context, colour);
-  PenSpec spec = MakePenSpec(context, colour, style);
+  PenPlan plan = MakePenPlan(context, colour, style);
   WORD key = style & 0x09;
   bool rebuild = context->penColour != colour || context->penStyle != static_cast<SHORT>(key) || !context->drawPen;
   if (rebuild) {
     context->penColour = colour;
     context->penStyle = static_cast<SHORT>(key);
-    ReplaceSelected(DrawDC(context), &context->drawPen, CreatePen(spec.style, 1, spec.colour));
-    ReplaceSelected(CopyDC(context), &context->copyPen, CreatePen(spec.style, 1, spec.colour));
+    ReplaceSelected(DrawDC(context), &context->drawPen, CreatePen(plan.style, 1, plan.colour));
+    ReplaceSelected(CopyDC(context), &context->copyPen, CreatePen(plan.style, 1, plan.colour));
   }
   for (HDC dc : {DrawDC(context), CopyDC(context)})
-    if (dc) ApplyMode(dc, spec);
+    if (dc) ApplyMode(dc, plan);
 }
 
 void CadSelectDrawingBrush(CadDriverContext* context, SHORT colour, WORD style) {

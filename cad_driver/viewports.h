@@ -1,4 +1,4 @@
-// Viewports: one record per viewport AutoCAD defines, with its device rectangle, its current window onto
+// Viewports: one record per viewport the host defines, with its device rectangle, its current window onto
 // the drawing, the range of windows seen so far, its surface and its display list; the capture of the
 // drawing window's visible pieces as surface clip lists; and the viewport entries of the display-list sink.
 //

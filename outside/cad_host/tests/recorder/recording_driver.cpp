@@ -6,6 +6,7 @@
 #include "recording_driver.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -82,8 +83,109 @@ WORD WINAPI ConfigEntry(void*, BYTE*, BYTE* request) {
   return 1;
 }
 
+// Drawing, so that a person can see where the host's coordinates land: each
+// viewport maps its window onto its device rectangle, in the colours the host
+// set with request 2008. Nothing is kept; a redraw draws nothing.
+struct View {
+  int number, x0, y0, x1, y1;
+  LONG wx0, wy0, wx1, wy1;
+};
+View g_views[16];
+int g_viewCount = 0;
+COLORREF g_colours[256];
+
+View* FindView(int number) {
+  for (int i = 0; i < g_viewCount; ++i)
+    if (g_views[i].number == number) return &g_views[i];
+  return nullptr;
+}
+
+POINT ToDevice(const BYTE* device, const View& v, LONG x, LONG y) {
+  double sx = static_cast<double>(v.x1 - v.x0 + 1) / (v.wx1 - v.wx0 + 1);
+  double sy = static_cast<double>(v.y1 - v.y0 + 1) / (v.wy1 - v.wy0 + 1);
+  int height = Read16(device, 86);
+  return {static_cast<LONG>(v.x0 + (x - v.wx0) * sx), static_cast<LONG>(height - 1 - (v.y0 + (y - v.wy0) * sy))};
+}
+
+HDC DeviceDc(const BYTE* device) {
+  DWORD bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<DWORD>(device[i]) << (8 * i);
+  return reinterpret_cast<HDC>(static_cast<DWORD_PTR>(bits));
+}
+
+void DrawPolyline(const BYTE* device, int viewport, int colour, const POINT* points, int count, bool fill) {
+  View* v = FindView(viewport);
+  if (!v || !g_recorder.settings.draw || count < 2) return;
+  HDC dc = DeviceDc(device);
+  HRGN clip = CreateRectRgn(v->x0, Read16(device, 86) - 1 - v->y1, v->x1 + 1, Read16(device, 86) - v->y0);
+  SelectClipRgn(dc, clip);
+  HPEN pen = CreatePen(PS_SOLID, 1, g_colours[colour & 0xFF]);
+  HBRUSH brush = CreateSolidBrush(g_colours[colour & 0xFF]);
+  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  std::vector<POINT> device_points(count);
+  for (int i = 0; i < count; ++i) device_points[i] = ToDevice(device, *v, points[i].x, points[i].y);
+  if (fill)
+    Polygon(dc, device_points.data(), count);
+  else
+    Polyline(dc, device_points.data(), count);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(clip);
+}
+
+LONG Read32(const BYTE* p, DWORD offset) {
+  DWORD v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(p[offset + i]) << (8 * i);
+  return static_cast<LONG>(v);
+}
+
+void Draw(const BYTE* device, const BYTE* request) {
+  int code = Read16(request, 0);
+  if (code == 1 || code == 57) {
+    RECT area = {0, 0, Read16(device, 84), Read16(device, 86)};
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    if (g_recorder.settings.draw) FillRect(DeviceDc(device), &area, black);
+    DeleteObject(black);
+  } else if (code == 2008) {
+    g_colours[Read16(request, 2) & 0xFF] = RGB(Read16(request, 4), Read16(request, 6), Read16(request, 8));
+  } else if (code == 102 || code == 38) {
+    View* v = FindView(Read16(request, 2));
+    if (!v && g_viewCount < 16) v = &g_views[g_viewCount++];
+    if (v) *v = {Read16(request, 2), Read16(request, 4), Read16(request, 6), Read16(request, 8), Read16(request, 10), 0, 0, 1, 1};
+  } else if (code == 103 || code == 40) {
+    if (View* v = FindView(Read16(request, 2))) {
+      bool wide = code == 103;
+      v->wx0 = wide ? Read32(request, 4) : static_cast<short>(Read16(request, 4));
+      v->wy0 = wide ? Read32(request, 8) : static_cast<short>(Read16(request, 6));
+      v->wx1 = wide ? Read32(request, 12) : static_cast<short>(Read16(request, 8));
+      v->wy1 = wide ? Read32(request, 16) : static_cast<short>(Read16(request, 10));
+    }
+  } else if (code == 97) {
+    for (int i = 0; i < Read16(request, 4); ++i) {
+      const BYTE* e = request + 6 + 22 * i;
+      POINT line[2] = {{Read32(e, 4), Read32(e, 8)}, {Read32(e, 12), Read32(e, 16)}};
+      DrawPolyline(device, Read16(e, 20), Read16(e, 0), line, 2, false);
+    }
+  } else if (code == 133) {
+    std::vector<POINT> points(Read16(request, 8));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = {Read32(request, 10 + 8 * i), Read32(request, 14 + 8 * i)};
+    DrawPolyline(device, Read16(request, 2), Read16(request, 4), points.data(), static_cast<int>(points.size()), false);
+  } else if (code == 101 || code == 6) {
+    bool wide = code == 101;
+    std::vector<POINT> points(Read16(request, 6));
+    for (size_t i = 0; i < points.size(); ++i)
+      points[i] = wide ? POINT{Read32(request, 8 + 8 * i), Read32(request, 12 + 8 * i)}
+                       : POINT{static_cast<short>(Read16(request, 8 + 4 * i)), static_cast<short>(Read16(request, 10 + 4 * i))};
+    DrawPolyline(device, Read16(request, wide ? 104 : 56), Read16(request, 2), points.data(), static_cast<int>(points.size()), true);
+  }
+}
+
 WORD WINAPI Dispatch(void*, BYTE* device, BYTE* request) {
   Record("dispatch", request);
+  Draw(device, request);
   cadrec::Settings& s = g_recorder.settings;
   switch (Read16(request, 0)) {
     case 1:

@@ -1,6 +1,8 @@
 // CADREC32.DLL, a test-only CAD display driver: it exports what the real one
 // exports, answers the few requests whose replies steer the host, and records
-// every call with the request record's bytes as the host sent them.
+// every call with the request record's bytes as the host sent them. It also
+// draws what it is sent straight into the drawing window, so a screenshot shows
+// where the host's coordinates land.
 //   auto control = reinterpret_cast<cadrec::Recorder*(WINAPI*)()>(
 //       GetProcAddress(LoadLibraryA("CADREC32.DLL"), "RecorderControl"))();
 #pragma once
@@ -24,6 +26,7 @@ struct Settings {
   std::string pendingCommand;   // delivered by the next poll
   bool pendingEvent = false;    // a zoom-window event for the next poll
   LONG event[4] = {0, 0, 0, 0};
+  bool draw = true;             // draw vectors, polylines and polygons with GDI into the drawing DC
 };
 
 struct Recorder {

@@ -2,6 +2,8 @@
 // default station. The drawing is converted to the CAD host's primitive file
 // (tools/dxf_to_primitives.py), CADHOST.EXE regenerates it through the driver,
 // the station redraws it from the display lists and saves the screen.
+#include "cad_command.h"
+
 #include <windows.h>
 
 #include <cad_host/cad_host.h>
@@ -9,14 +11,13 @@
 #include <host/station.h>
 #include <host/user.h>
 
-#include "cad_command.h"
-#include "station_layout.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "station_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,10 @@ constexpr char kCadFolder[] = "C:\\CADHOST";
 constexpr char kDriver[] = "DSORV32A.DLL";
 
 int CadUsage() {
-  std::fputs("usage: ovx cad DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR]\n",
-             stderr);
+  std::fputs(
+      "usage: ovx cad DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR]\n"
+      "               [--driver MODULE]   another driver module of the build (CADREC32.DLL records and draws)\n",
+      stderr);
   return 2;
 }
 
@@ -66,7 +69,7 @@ HWND WaitForHost(DWORD process, DWORD timeoutMs) {
 }  // namespace
 
 int CadCommand(int argc, char** argv) {
-  std::string drawing, screenshot, station;
+  std::string drawing, screenshot, station, driver = kDriver;
   int viewports = 1;
   double zoom = 1.0;
   for (int i = 0; i < argc; ++i) {
@@ -80,6 +83,8 @@ int CadCommand(int argc, char** argv) {
       screenshot = argv[++i];
     } else if (!std::strcmp(argv[i], "--station")) {
       station = argv[++i];
+    } else if (!std::strcmp(argv[i], "--driver")) {
+      driver = argv[++i];
     } else if (option || !drawing.empty()) {
       return CadUsage();
     } else {
@@ -92,9 +97,9 @@ int CadCommand(int argc, char** argv) {
     return 1;
   }
   // Until the driver is built there is nothing to draw with: say so instead of starting a host that fails.
-  if (!fs::exists(fs::path(ModuleFolder()) / kDriver)) {
+  if (!fs::exists(fs::path(ModuleFolder()) / driver)) {
     std::fprintf(stderr, "ovx cad: the CAD display-list driver %s is missing (not in %s); it is not built yet\n",
-                 kDriver, ModuleFolder().c_str());
+                 driver.c_str(), ModuleFolder().c_str());
     return 1;
   }
   bool temporary = station.empty();
@@ -105,12 +110,12 @@ int CadCommand(int argc, char** argv) {
   std::string primitives = std::string(kCadFolder) + "\\DRAWING.PRM";
   if (!ConvertDrawing(drawing, host::HostPath(primitives))) {
     std::fprintf(stderr, "ovx cad: %s could not be converted\n", drawing.c_str());
-  } else if (!host::InstallModule("CADHOST.EXE", kCadFolder) || !host::InstallModule(kDriver, kCadFolder)) {
-    std::fprintf(stderr, "ovx cad: CADHOST.EXE or %s is not in the build's modules\n", kDriver);
+  } else if (!host::InstallModule("CADHOST.EXE", kCadFolder) || !host::InstallModule(driver, kCadFolder)) {
+    std::fprintf(stderr, "ovx cad: CADHOST.EXE or %s is not in the build's modules\n", driver.c_str());
   } else {
     char commandLine[512];
-    std::snprintf(commandLine, sizeof commandLine, "%s\\CADHOST.EXE /viewports %d /zoom %g %s", kCadFolder, viewports,
-                  zoom, primitives.c_str());
+    std::snprintf(commandLine, sizeof commandLine, "%s\\CADHOST.EXE /driver %s /viewports %d /zoom %g %s", kCadFolder,
+                  driver.c_str(), viewports, zoom, primitives.c_str());
     DWORD process = host::StartProgram(commandLine);
     HWND window = process ? WaitForHost(process, 60000) : nullptr;
     if (!window) {

@@ -3,7 +3,7 @@
 
 namespace ovx {
 
-// DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR]
+// DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR] [--driver MODULE]
 int CadCommand(int argc, char** argv);
 
 }  // namespace ovx

@@ -2,17 +2,17 @@
 // out a station; `ovx tour [--out DIR]` boots one and shows what it holds;
 // `ovx script FILE` runs a scenario in one as a person would;
 // `ovx inspect` and `ovx mode-file` are the database maintainer's tools.
-#include "cad_command.h"
-#include "database_commands.h"
-#include "scenario.h"
-#include "station_layout.h"
-
 #include <host/station.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "cad_command.h"
+#include "database_commands.h"
+#include "scenario.h"
+#include "station_layout.h"
 
 namespace {
 

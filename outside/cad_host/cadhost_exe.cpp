@@ -12,8 +12,10 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandTail, int) {
   cadhost::Options options;
   std::string error;
   if (!cadhost::ParseCommandLine(commandTail ? commandTail : "", &options, &error)) {
-    MessageBoxA(nullptr, ("CADHOST [/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] DRAWING\r\n\r\n" + error).c_str(),
-                "CAD host", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(
+        nullptr,
+        ("CADHOST [/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] DRAWING\r\n\r\n" + error).c_str(),
+        "CAD host", MB_OK | MB_ICONEXCLAMATION);
     return 2;
   }
   cadhost::Host host;

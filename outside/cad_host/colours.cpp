@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "colours.h"
+
+#include <windows.h>
 
 #include <cmath>
 #include <vector>
@@ -14,12 +14,24 @@ COLORREF Hue(int hue, double value, double saturation) {
   double h = hue * 15.0 / 60.0, x = 1 - std::fabs(std::fmod(h, 2.0) - 1);
   double r = 0, g = 0, b = 0;
   switch (static_cast<int>(h)) {
-    case 0: r = 1, g = x; break;
-    case 1: r = x, g = 1; break;
-    case 2: g = 1, b = x; break;
-    case 3: g = x, b = 1; break;
-    case 4: r = x, b = 1; break;
-    default: r = 1, b = x; break;
+    case 0:
+      r = 1, g = x;
+      break;
+    case 1:
+      r = x, g = 1;
+      break;
+    case 2:
+      g = 1, b = x;
+      break;
+    case 3:
+      g = x, b = 1;
+      break;
+    case 4:
+      r = x, b = 1;
+      break;
+    default:
+      r = 1, b = x;
+      break;
   }
   auto channel = [&](double c) {
     return static_cast<BYTE>(std::lround(255 * value * (1 - saturation + saturation * c)));
@@ -30,8 +42,8 @@ COLORREF Hue(int hue, double value, double saturation) {
 }  // namespace
 
 COLORREF ColourNumberRgb(int number) {
-  static const COLORREF kBasic[10] = {RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(255, 255, 0),   RGB(0, 255, 0),
-                                      RGB(0, 255, 255), RGB(0, 0, 255),   RGB(255, 0, 255),   RGB(255, 255, 255),
+  static const COLORREF kBasic[10] = {RGB(0, 0, 0),       RGB(255, 0, 0),    RGB(255, 255, 0), RGB(0, 255, 0),
+                                      RGB(0, 255, 255),   RGB(0, 0, 255),    RGB(255, 0, 255), RGB(255, 255, 255),
                                       RGB(128, 128, 128), RGB(192, 192, 192)};
   if (number < 0 || number > 255) return RGB(255, 255, 255);
   if (number < 10) return kBasic[number];

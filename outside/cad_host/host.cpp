@@ -6,14 +6,14 @@
 #include <cad_host/cad_host.h>
 #include <cad_host/driver_interface.h>
 
-#include "colours.h"
-#include "regeneration.h"
-#include "requests.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "colours.h"
+#include "regeneration.h"
+#include "requests.h"
 
 namespace cadhost {
 
@@ -35,8 +35,8 @@ enum MenuId : UINT {
   kMenuExit,
 };
 
-const char* const kScreenMenu[] = {"CADHOST", "* * * *", "BLOCKS", "DIM:", "DISPLAY", "DRAW", "EDIT", "INQUIRY",
-                                   "LAYER...", "SETTINGS", "PLOT...", "UTILITY", "", "SAVE:"};
+const char* const kScreenMenu[] = {"CADHOST", "* * * *",  "BLOCKS",   "DIM:",    "DISPLAY", "DRAW", "EDIT",
+                                   "INQUIRY", "LAYER...", "SETTINGS", "PLOT...", "UTILITY", "",     "SAVE:"};
 
 Host* g_current = nullptr;
 
@@ -142,7 +142,7 @@ struct Host::Impl {
   void* context = nullptr;
   bool open = false;
   HDC drawingDc = nullptr;
-  Box regenWorld;          // the world rectangle the last regeneration put on the virtual screen
+  Box regenWorld;  // the world rectangle the last regeneration put on the virtual screen
   double regenMargin = 1.1;
   Transform transform;
   bool inRegeneration = false;
@@ -187,8 +187,8 @@ bool Host::Start(const Options& options) {
     POINT corner = {client.right / 3, client.bottom / 4};
     ClientToScreen(drawing_, &corner);
     palette_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPaletteClass, "Colours",
-                               WS_POPUP | WS_CAPTION | WS_SYSMENU, corner.x, corner.y, 8 * 18 + 14, 2 * 18 + 30,
-                               main_, nullptr, GetModuleHandleA(nullptr), nullptr);
+                               WS_POPUP | WS_CAPTION | WS_SYSMENU, corner.x, corner.y, 8 * 18 + 14, 2 * 18 + 30, main_,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
     ShowWindow(palette_, SW_SHOWNOACTIVATE);
   }
   BuildDeviceRecord();
@@ -260,9 +260,10 @@ bool Host::LoadDriver() {
   const BYTE* descriptor = dsadi(0, 0);
   if (!descriptor || (descriptor[kDescriptorKind] | (descriptor[kDescriptorKind + 1] << 8)) != 0x60)
     return Fail(options_.driver + " has no display driver descriptor");
-  impl_->configEntry = reinterpret_cast<DriverEntryProc>(
-      static_cast<DWORD_PTR>(Load32(descriptor, kDescriptorConfigEntry)));
-  impl_->dispatcher = reinterpret_cast<DriverEntryProc>(static_cast<DWORD_PTR>(Load32(descriptor, kDescriptorDispatcher)));
+  impl_->configEntry =
+      reinterpret_cast<DriverEntryProc>(static_cast<DWORD_PTR>(Load32(descriptor, kDescriptorConfigEntry)));
+  impl_->dispatcher =
+      reinterpret_cast<DriverEntryProc>(static_cast<DWORD_PTR>(Load32(descriptor, kDescriptorDispatcher)));
   if (!impl_->configEntry || !impl_->dispatcher) return Fail(options_.driver + "'s descriptor names no entry points");
   impl_->context = init(0);
   if (!impl_->context) return Fail(options_.driver + " gave no driver context");
@@ -619,20 +620,38 @@ LRESULT Host::OnMainMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kMenuRegen: Regenerate(); break;
-        case kMenuRedraw: Redraw(); break;
-        case kMenuZoomIn: Zoom(2); break;
-        case kMenuZoomOut: Zoom(0.5); break;
+        case kMenuRegen:
+          Regenerate();
+          break;
+        case kMenuRedraw:
+          Redraw();
+          break;
+        case kMenuZoomIn:
+          Zoom(2);
+          break;
+        case kMenuZoomOut:
+          Zoom(0.5);
+          break;
         case kMenuZoomExtents:
           impl_->regenWorld = drawingData_.extents;
           impl_->regenMargin = 1.1;
           Regenerate();
           break;
-        case kMenuPanLeft: Pan(-0.25, 0); break;
-        case kMenuPanRight: Pan(0.25, 0); break;
-        case kMenuPanUp: Pan(0, 0.25); break;
-        case kMenuPanDown: Pan(0, -0.25); break;
-        case kMenuExit: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
+        case kMenuPanLeft:
+          Pan(-0.25, 0);
+          break;
+        case kMenuPanRight:
+          Pan(0.25, 0);
+          break;
+        case kMenuPanUp:
+          Pan(0, 0.25);
+          break;
+        case kMenuPanDown:
+          Pan(0, -0.25);
+          break;
+        case kMenuExit:
+          PostMessageA(hwnd, WM_CLOSE, 0, 0);
+          break;
       }
       return 0;
     case WM_TIMER:
@@ -640,11 +659,16 @@ LRESULT Host::OnMainMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case kGetStatus:
       switch (wParam) {
-        case kStarted: return status_.started;
-        case kRegenerations: return status_.regenerations;
-        case kRedraws: return status_.redraws;
-        case kRequests: return status_.requests;
-        case kFailed: return !status_.error.empty();
+        case kStarted:
+          return status_.started;
+        case kRegenerations:
+          return status_.regenerations;
+        case kRedraws:
+          return status_.redraws;
+        case kRequests:
+          return status_.requests;
+        case kFailed:
+          return !status_.error.empty();
       }
       return 0;
     case kZoom:

@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "regeneration.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,14 +76,20 @@ std::vector<Point> ClipPolygon(std::vector<Point> points, const WorldRect& r) {
   auto atY = [](const Point& a, const Point& b, double y) {
     return Point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
   };
-  clipEdge([&](const Point& p) { return p.x >= r.x0; }, [&](const Point& a, const Point& b) { return atX(a, b, r.x0); });
-  clipEdge([&](const Point& p) { return p.x <= r.x1; }, [&](const Point& a, const Point& b) { return atX(a, b, r.x1); });
-  clipEdge([&](const Point& p) { return p.y >= r.y0; }, [&](const Point& a, const Point& b) { return atY(a, b, r.y0); });
-  clipEdge([&](const Point& p) { return p.y <= r.y1; }, [&](const Point& a, const Point& b) { return atY(a, b, r.y1); });
+  clipEdge([&](const Point& p) { return p.x >= r.x0; },
+           [&](const Point& a, const Point& b) { return atX(a, b, r.x0); });
+  clipEdge([&](const Point& p) { return p.x <= r.x1; },
+           [&](const Point& a, const Point& b) { return atX(a, b, r.x1); });
+  clipEdge([&](const Point& p) { return p.y >= r.y0; },
+           [&](const Point& a, const Point& b) { return atY(a, b, r.y0); });
+  clipEdge([&](const Point& p) { return p.y <= r.y1; },
+           [&](const Point& a, const Point& b) { return atY(a, b, r.y1); });
   return points;
 }
 
-double Cross(const Point& o, const Point& a, const Point& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double Cross(const Point& o, const Point& a, const Point& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool IsConvex(const std::vector<Point>& points) {
   int sign = 0;
@@ -100,7 +106,7 @@ bool IsConvex(const std::vector<Point>& points) {
 
 bool InTriangle(const Point& p, const Point& a, const Point& b, const Point& c) {
   double d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
-  bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+  bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
   return !(negative && positive);
 }
 
@@ -151,9 +157,9 @@ std::vector<std::vector<Point>> Triangulate(std::vector<Point> points, int limit
 
 template <typename T>
 void DropRepeats(std::vector<T>& points, bool closed) {
-  points.erase(std::unique(points.begin(), points.end(),
-                           [](const T& a, const T& b) { return a.x == b.x && a.y == b.y; }),
-               points.end());
+  points.erase(
+      std::unique(points.begin(), points.end(), [](const T& a, const T& b) { return a.x == b.x && a.y == b.y; }),
+      points.end());
   if (closed && points.size() > 1 && points.front().x == points.back().x && points.front().y == points.back().y)
     points.pop_back();
 }
@@ -193,7 +199,8 @@ class Sender {
     // Each request after the first starts at the previous one's last point.
     for (size_t start = 0; start + 1 < points.size(); start += kPolylineRequestPoints - 1) {
       size_t end = std::min(points.size(), start + kPolylineRequestPoints);
-      std::vector<VirtualPoint> piece(points.begin() + static_cast<long>(start), points.begin() + static_cast<long>(end));
+      std::vector<VirtualPoint> piece(points.begin() + static_cast<long>(start),
+                                      points.begin() + static_cast<long>(end));
       for (int number : viewports_) {
         Record record = PolylineRequest(number, colour, 0, piece);
         send_(record);

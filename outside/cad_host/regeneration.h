@@ -9,10 +9,10 @@
 
 #include <cad_host/primitives.h>
 
-#include "requests.h"
-
 #include <functional>
 #include <vector>
+
+#include "requests.h"
 
 namespace cadhost {
 

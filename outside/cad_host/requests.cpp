@@ -1,8 +1,8 @@
 // The request records, field by field at the offsets of the display-driver
 // interface. Sizes end at each record's last field (replies included).
-#include <windows.h>
-
 #include "requests.h"
+
+#include <windows.h>
 
 namespace cadhost {
 

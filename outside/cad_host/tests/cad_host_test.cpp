@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <host_testing/station_fixture.h>
 
-#include "recording_driver.h"
-
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "recording_driver.h"
 
 namespace {
 
@@ -102,8 +102,8 @@ TEST_F(CadHostTest, CallsTheDriverInAHostsOrder) {
   Start();
   host_.Stop();
   const std::vector<std::string> expected = {
-      "DSADI",       "init_dsacad",  "config 60",     "dispatch 1",  "dispatch 57",  "dispatch 2001",
-      "dispatch 75", "dispatch 2008", "dispatch 2009", "dispatch 13", "dispatch 12",  "dispatch 13",
+      "DSADI",       "init_dsacad",   "config 60",     "dispatch 1",  "dispatch 57", "dispatch 2001",
+      "dispatch 75", "dispatch 2008", "dispatch 2009", "dispatch 13", "dispatch 12", "dispatch 13",
   };
   std::vector<std::string> order = CallOrder();
   ASSERT_GE(order.size(), expected.size());
@@ -112,9 +112,9 @@ TEST_F(CadHostTest, CallsTheDriverInAHostsOrder) {
   std::vector<std::string> tail;
   for (size_t i = 0; i < order.size(); ++i)
     if (order[i] != "dispatch 13" && order[i] != "dispatch 12" && i >= expected.size()) tail.push_back(order[i]);
-  const std::vector<std::string> expectedTail = {
-      "dispatch 31", "dispatch 102", "dispatch 44", "dispatch 24",
-      "dispatch 103", "dispatch 97", "dispatch 133", "dispatch 101", "dispatch 47", "dispatch 2", "clsapp_dsacad"};
+  const std::vector<std::string> expectedTail = {"dispatch 31",  "dispatch 102", "dispatch 44",  "dispatch 24",
+                                                 "dispatch 103", "dispatch 97",  "dispatch 133", "dispatch 101",
+                                                 "dispatch 47",  "dispatch 2",   "clsapp_dsacad"};
   EXPECT_EQ(tail, expectedTail);
   EXPECT_EQ(Requests(2008).size(), 256u);
   EXPECT_EQ(host_.status().regenerations, 1u);
@@ -148,7 +148,8 @@ TEST_F(CadHostTest, DeviceRecordHoldsTheWindowsAndDrawingObjects) {
       {168, 4, static_cast<LONG>(PALETTEINDEX(7))},
   };
   for (const auto& field : kFields)
-    EXPECT_EQ(field.width == 2 ? R16(d, field.offset) : R32(d, field.offset), field.expected) << "offset " << field.offset;
+    EXPECT_EQ(field.width == 2 ? R16(d, field.offset) : R32(d, field.offset), field.expected)
+        << "offset " << field.offset;
   for (DWORD offset : {56u, 68u, 80u, 164u}) EXPECT_NE(R32(d, offset), 0) << "object at " << offset;
   EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(static_cast<DWORD_PTR>(R32(d, 56)))), static_cast<DWORD>(OBJ_PAL));
   EXPECT_EQ(GetClassLongA(host_.drawingWindow(), GCL_STYLE) & (CS_OWNDC | CS_DBLCLKS),
@@ -170,22 +171,54 @@ TEST_F(CadHostTest, RequestRecordsCarryTheirFieldsAtTheirOffsets) {
     int width;
     LONG expected;
   } kFields[] = {
-      {2008, 1, 2, 2, 1}, {2008, 1, 4, 2, 255}, {2008, 1, 6, 2, 0}, {2008, 1, 8, 2, 0},  // colour 1 is red
-      {2008, 7, 4, 2, 255}, {2008, 7, 6, 2, 255}, {2008, 7, 8, 2, 255},                 // colour 7 is white
-      {13, 2, 2, 2, 2},                                                                    // menu line 2
-      {12, 2, 4, 2, 6},                                                                    // "BLOCKS"
-      {31, 0, 2, 2, 0}, {31, 0, 4, 2, 0}, {31, 0, 6, 2, 0}, {31, 0, 10, 2, 0}, {31, 0, 12, 2, 7},
-      {102, 0, 2, 2, 1}, {102, 0, 4, 2, 0}, {102, 0, 6, 2, 0}, {102, 0, 10, 2, s.graphicsMaxY},
-      {102, 0, 12, 4, v1.extentX}, {102, 0, 16, 4, v1.extentY},
-      {102, 1, 2, 2, 2}, {102, 1, 4, 2, v2.x0}, {102, 1, 8, 2, s.graphicsMaxX},
-      {44, 0, 2, 2, 1}, {44, 0, 6, 2, 1},
-      {24, 0, 4, 2, 1}, {24, 0, 6, 2, 0},  // regeneration empties every list first
-      {103, 0, 2, 2, 1}, {103, 0, 4, 4, 0}, {103, 0, 8, 4, 0}, {103, 0, 12, 4, v1.extentX - 1},
-      {103, 0, 16, 4, v1.extentY - 1}, {103, 1, 2, 2, 2},
-      {97, 0, 4, 2, 2},                                                  // one line, once per viewport
-      {97, 0, 6, 2, 1}, {97, 0, 26, 2, 1}, {97, 0, 28, 2, 1}, {97, 0, 48, 2, 2},  // colour, viewport; colour, viewport
-      {133, 0, 2, 2, 1}, {133, 0, 4, 2, 2}, {133, 0, 6, 2, 0}, {133, 0, 8, 2, 3}, {133, 1, 2, 2, 2},
-      {101, 0, 2, 2, 3}, {101, 0, 4, 2, 0}, {101, 0, 6, 2, 12}, {101, 0, 104, 2, 1}, {101, 1, 104, 2, 2},
+      {2008, 1, 2, 2, 1},
+      {2008, 1, 4, 2, 255},
+      {2008, 1, 6, 2, 0},
+      {2008, 1, 8, 2, 0},  // colour 1 is red
+      {2008, 7, 4, 2, 255},
+      {2008, 7, 6, 2, 255},
+      {2008, 7, 8, 2, 255},  // colour 7 is white
+      {13, 2, 2, 2, 2},      // menu line 2
+      {12, 2, 4, 2, 6},      // "BLOCKS"
+      {31, 0, 2, 2, 0},
+      {31, 0, 4, 2, 0},
+      {31, 0, 6, 2, 0},
+      {31, 0, 10, 2, 0},
+      {31, 0, 12, 2, 7},
+      {102, 0, 2, 2, 1},
+      {102, 0, 4, 2, 0},
+      {102, 0, 6, 2, 0},
+      {102, 0, 10, 2, s.graphicsMaxY},
+      {102, 0, 12, 4, v1.extentX},
+      {102, 0, 16, 4, v1.extentY},
+      {102, 1, 2, 2, 2},
+      {102, 1, 4, 2, v2.x0},
+      {102, 1, 8, 2, s.graphicsMaxX},
+      {44, 0, 2, 2, 1},
+      {44, 0, 6, 2, 1},
+      {24, 0, 4, 2, 1},
+      {24, 0, 6, 2, 0},  // regeneration empties every list first
+      {103, 0, 2, 2, 1},
+      {103, 0, 4, 4, 0},
+      {103, 0, 8, 4, 0},
+      {103, 0, 12, 4, v1.extentX - 1},
+      {103, 0, 16, 4, v1.extentY - 1},
+      {103, 1, 2, 2, 2},
+      {97, 0, 4, 2, 2},  // one line, once per viewport
+      {97, 0, 6, 2, 1},
+      {97, 0, 26, 2, 1},
+      {97, 0, 28, 2, 1},
+      {97, 0, 48, 2, 2},  // colour, viewport; colour, viewport
+      {133, 0, 2, 2, 1},
+      {133, 0, 4, 2, 2},
+      {133, 0, 6, 2, 0},
+      {133, 0, 8, 2, 3},
+      {133, 1, 2, 2, 2},
+      {101, 0, 2, 2, 3},
+      {101, 0, 4, 2, 0},
+      {101, 0, 6, 2, 12},
+      {101, 0, 104, 2, 1},
+      {101, 1, 104, 2, 2},
       {47, 0, 2, 2, 1},
   };
   for (const auto& field : kFields) {
@@ -219,8 +252,19 @@ TEST_F(CadHostTest, PolygonsAreSplitAtTheTwelvePointLimit) {
   d.primitives.push_back(Make(PrimitiveKind::Polygon, 5, RegularPolygon(12, 100, 50, 40)));  // fits as it is
   // A comb: concave, 13 points, goes as triangles.
   d.primitives.push_back(Make(PrimitiveKind::Polygon, 6,
-                              {{0, 0}, {120, 0}, {120, 40}, {100, 40}, {100, 10}, {80, 10}, {80, 40}, {60, 40},
-                               {60, 10}, {40, 10}, {40, 40}, {20, 40}, {20, 10}}));
+                              {{0, 0},
+                               {120, 0},
+                               {120, 40},
+                               {100, 40},
+                               {100, 10},
+                               {80, 10},
+                               {80, 40},
+                               {60, 40},
+                               {60, 10},
+                               {40, 10},
+                               {40, 40},
+                               {20, 40},
+                               {20, 10}}));
   UseDrawing(d);
   Start();
   std::vector<std::pair<int, int>> pieces;  // colour, count
@@ -239,7 +283,8 @@ TEST_F(CadHostTest, PolygonsAreSplitAtTheTwelvePointLimit) {
 
 TEST_F(CadHostTest, VectorBatchesInterleaveTheViewports) {
   Drawing d;
-  for (int i = 0; i < 100; ++i) d.primitives.push_back(Make(PrimitiveKind::Line, 1 + i % 7, {{0, i * 1.0}, {50, i + 20.0}}));
+  for (int i = 0; i < 100; ++i)
+    d.primitives.push_back(Make(PrimitiveKind::Line, 1 + i % 7, {{0, i * 1.0}, {50, i + 20.0}}));
   UseDrawing(d);
   options_.viewports = 3;
   Start();
@@ -471,9 +516,12 @@ TEST(CommandLine, ParsesOptionsAndRefusesBadOnes) {
   const struct {
     const char* tail;
     const char* error;
-  } kBad[] = {{"/viewports 0", "/viewports takes 1 to 16"}, {"/viewports", "/viewports needs a value"},
-              {"/zoom -1", "/zoom takes a positive factor"}, {"/zoom x", "/zoom takes a positive factor"},
-              {"/fast", "unknown option /fast"},         {"A B", "more than one drawing"}};
+  } kBad[] = {{"/viewports 0", "/viewports takes 1 to 16"},
+              {"/viewports", "/viewports needs a value"},
+              {"/zoom -1", "/zoom takes a positive factor"},
+              {"/zoom x", "/zoom takes a positive factor"},
+              {"/fast", "unknown option /fast"},
+              {"A B", "more than one drawing"}};
   for (const auto& c : kBad) {
     cadhost::Options bad;
     EXPECT_FALSE(cadhost::ParseCommandLine(c.tail, &bad, &error)) << c.tail;

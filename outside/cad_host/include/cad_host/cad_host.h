@@ -14,13 +14,13 @@
 namespace cadhost {
 
 struct Options {
-  std::string drawing;                 // primitive file (Windows path); empty: an empty drawing
+  std::string drawing;                  // primitive file (Windows path); empty: an empty drawing
   std::string driver = "DSORV32A.DLL";  // loaded by name, as the CAD program's configuration names it
-  int viewports = 1;                   // side-by-side viewports over the graphics area, 1..16
-  double zoom = 1.0;                   // zoom applied after the first regeneration (103 then 24)
-  bool screenMenu = true;              // layout mode 0 (menu column) instead of 1
-  bool paletteWindow = true;           // the floating colour palette over the drawing window
-  int width = 800, height = 600;       // main window size
+  int viewports = 1;                    // side-by-side viewports over the graphics area, 1..16
+  double zoom = 1.0;                    // zoom applied after the first regeneration (103 then 24)
+  bool screenMenu = true;               // layout mode 0 (menu column) instead of 1
+  bool paletteWindow = true;            // the floating colour palette over the drawing window
+  int width = 800, height = 600;        // main window size
 };
 
 // "[/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] [DRAWING]"; false with a message on bad input.
@@ -28,12 +28,12 @@ bool ParseCommandLine(const std::string& tail, Options* options, std::string* er
 
 // What the host has done so far.
 struct Status {
-  bool started = false;         // the start sequence ran to its end
-  std::string error;            // why it stopped, when it did
-  unsigned regenerations = 0;   // full regenerations of the drawing
-  unsigned redraws = 0;         // redraws from the display lists (request 24 with flags 0)
-  unsigned requests = 0;        // request records sent to the dispatcher
-  bool wide = false;            // the driver keeps 32-bit display-list coordinates
+  bool started = false;                    // the start sequence ran to its end
+  std::string error;                       // why it stopped, when it did
+  unsigned regenerations = 0;              // full regenerations of the drawing
+  unsigned redraws = 0;                    // redraws from the display lists (request 24 with flags 0)
+  unsigned requests = 0;                   // request records sent to the dispatcher
+  bool wide = false;                       // the driver keeps 32-bit display-list coordinates
   int graphicsMaxX = 0, graphicsMaxY = 0;  // from the initialise-display reply
   int menuLines = 0;
 };

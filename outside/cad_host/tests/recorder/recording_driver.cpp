@@ -1,9 +1,9 @@
 // The recording driver. Record sizes are the interface's own (each ends at the
 // record's last field), so a host that sends a shorter record is caught by the
 // sanitizer and one with a field at the wrong offset by the tests' tables.
-#include <windows.h>
-
 #include "recording_driver.h"
+
+#include <windows.h>
 
 #include <cstring>
 #include <vector>
@@ -25,25 +25,51 @@ void Write32(BYTE* p, DWORD offset, DWORD value) {
 
 DWORD RecordSize(const BYTE* request) {
   switch (Read16(request, 0)) {
-    case 1: case 57: return 54;
-    case 2: case 2009: case 13: return 4;
-    case 60: return 38;
-    case 2001: return 86;
-    case 75: return 82;
-    case 2008: return 10;
-    case 12: return 6 + Read16(request, 4);
-    case 31: return 14 + Read16(request, 8);
-    case 102: return 20;
-    case 38: case 40: case 65: return 16;
-    case 44: return 40;
-    case 103: case 104: return 24;
-    case 97: return 6 + 22 * Read16(request, 4);
-    case 101: return 106;
-    case 6: return 58;
-    case 133: return 10 + 8 * Read16(request, 8);
-    case 24: case 47: return 8;
-    case 136: return 6;
-    default: return 4;
+    case 1:
+    case 57:
+      return 54;
+    case 2:
+    case 2009:
+    case 13:
+      return 4;
+    case 60:
+      return 38;
+    case 2001:
+      return 86;
+    case 75:
+      return 82;
+    case 2008:
+      return 10;
+    case 12:
+      return 6 + Read16(request, 4);
+    case 31:
+      return 14 + Read16(request, 8);
+    case 102:
+      return 20;
+    case 38:
+    case 40:
+    case 65:
+      return 16;
+    case 44:
+      return 40;
+    case 103:
+    case 104:
+      return 24;
+    case 97:
+      return 6 + 22 * Read16(request, 4);
+    case 101:
+      return 106;
+    case 6:
+      return 58;
+    case 133:
+      return 10 + 8 * Read16(request, 8);
+    case 24:
+    case 47:
+      return 8;
+    case 136:
+      return 6;
+    default:
+      return 4;
   }
 }
 
@@ -154,7 +180,16 @@ void Draw(const BYTE* device, const BYTE* request) {
   } else if (code == 102 || code == 38) {
     View* v = FindView(Read16(request, 2));
     if (!v && g_viewCount < 16) v = &g_views[g_viewCount++];
-    if (v) *v = {Read16(request, 2), Read16(request, 4), Read16(request, 6), Read16(request, 8), Read16(request, 10), 0, 0, 1, 1};
+    if (v)
+      *v = {Read16(request, 2),
+            Read16(request, 4),
+            Read16(request, 6),
+            Read16(request, 8),
+            Read16(request, 10),
+            0,
+            0,
+            1,
+            1};
   } else if (code == 103 || code == 40) {
     if (View* v = FindView(Read16(request, 2))) {
       bool wide = code == 103;
@@ -177,9 +212,11 @@ void Draw(const BYTE* device, const BYTE* request) {
     bool wide = code == 101;
     std::vector<POINT> points(Read16(request, 6));
     for (size_t i = 0; i < points.size(); ++i)
-      points[i] = wide ? POINT{Read32(request, 8 + 8 * i), Read32(request, 12 + 8 * i)}
-                       : POINT{static_cast<short>(Read16(request, 8 + 4 * i)), static_cast<short>(Read16(request, 10 + 4 * i))};
-    DrawPolyline(device, Read16(request, wide ? 104 : 56), Read16(request, 2), points.data(), static_cast<int>(points.size()), true);
+      points[i] =
+          wide ? POINT{Read32(request, 8 + 8 * i), Read32(request, 12 + 8 * i)}
+               : POINT{static_cast<short>(Read16(request, 8 + 4 * i)), static_cast<short>(Read16(request, 10 + 4 * i))};
+    DrawPolyline(device, Read16(request, wide ? 104 : 56), Read16(request, 2), points.data(),
+                 static_cast<int>(points.size()), true);
   }
 }
 

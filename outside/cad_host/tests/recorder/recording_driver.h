@@ -21,12 +21,12 @@ struct Call {
 };
 
 struct Settings {
-  bool wide = true;             // 32-bit display-list coordinates (the 0x40000 capability)
-  WORD redrawStatus = 1;        // status of request 24 (0: the host must regenerate)
-  std::string pendingCommand;   // delivered by the next poll
-  bool pendingEvent = false;    // a zoom-window event for the next poll
+  bool wide = true;            // 32-bit display-list coordinates (the 0x40000 capability)
+  WORD redrawStatus = 1;       // status of request 24 (0: the host must regenerate)
+  std::string pendingCommand;  // delivered by the next poll
+  bool pendingEvent = false;   // a zoom-window event for the next poll
   LONG event[4] = {0, 0, 0, 0};
-  bool draw = true;             // draw vectors, polylines and polygons with GDI into the drawing DC
+  bool draw = true;  // draw vectors, polylines and polygons with GDI into the drawing DC
 };
 
 struct Recorder {

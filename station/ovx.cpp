@@ -2,17 +2,17 @@
 // out a station; `ovx tour [--out DIR]` boots one and shows what it holds;
 // `ovx script FILE` runs a scenario in one as a person would;
 // `ovx inspect` and `ovx mode-file` are the database maintainer's tools.
+#include "cad_command.h"
+#include "database_commands.h"
+#include "scenario.h"
+#include "station_layout.h"
+
 #include <host/station.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "cad_command.h"
-#include "database_commands.h"
-#include "scenario.h"
-#include "station_layout.h"
 
 namespace {
 
@@ -40,8 +40,9 @@ int Usage() {
       "  ovx mode-file DATABASE MANUFACTURER MODEL OVX.INF\n"
       "                           write the mode file the Monitor page writes for a model\n"
       "  ovx cad DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR]\n"
-      "                           run the CAD host with the display-list driver on a drawing: regenerate it,\n"
-      "                           redraw it from the display lists and save the screen\n",
+      "          [--driver MODULE]\n"
+      "                           run the CAD host with the display-list driver (or MODULE) on a drawing:\n"
+      "                           regenerate it, redraw it from the display lists and save the screen\n",
       stderr);
   return 2;
 }

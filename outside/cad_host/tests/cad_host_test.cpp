@@ -23,6 +23,7 @@ using cadhost::Point;
 using cadhost::Primitive;
 using cadhost::PrimitiveKind;
 
+int R16(const BYTE* b, DWORD offset) { return static_cast<short>(b[offset] | (b[offset + 1] << 8)); }
 int R16(const std::vector<BYTE>& b, DWORD offset) { return static_cast<short>(b.at(offset) | (b.at(offset + 1) << 8)); }
 LONG R32(const std::vector<BYTE>& b, DWORD offset) {
   DWORD v = 0;
@@ -413,6 +414,34 @@ TEST_F(CadHostTest, SixteenBitDriverGetsTheSixteenBitForms) {
     EXPECT_GE(R16(polygons[0], 8 + 4 * i), 0);
     EXPECT_LT(R16(polygons[0], 8 + 4 * i), v.extentX);
   }
+}
+
+TEST_F(CadHostTest, ANewWindowSizeInitialisesAgainAndRegenerates) {
+  Start();
+  recorder_->calls.clear();
+  RECT frame;
+  GetWindowRect(host_.mainWindow(), &frame);
+  MoveWindow(host_.mainWindow(), frame.left, frame.top, 640, 480, TRUE);
+  RECT client;
+  GetClientRect(host_.drawingWindow(), &client);
+  auto initialise = Requests(57);
+  ASSERT_EQ(initialise.size(), 1u);
+  ASSERT_FALSE(Requests(102).empty());
+  EXPECT_EQ(R16(Requests(102)[0], 10), client.bottom - 1) << "the viewport follows the new height";
+  EXPECT_EQ(host_.status().regenerations, 2u);
+  EXPECT_EQ(R16(host_.deviceRecord(), 84), client.right);
+  EXPECT_EQ(R16(host_.deviceRecord(), 86), client.bottom);
+}
+
+TEST_F(CadHostTest, APaintOfTheDrawingWindowRepaintsThroughTheDriver) {
+  Start();
+  recorder_->calls.clear();
+  InvalidateRect(host_.drawingWindow(), nullptr, TRUE);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  auto repaints = Requests(136);
+  ASSERT_EQ(repaints.size(), 1u);
+  EXPECT_EQ(R32(repaints[0], 2), static_cast<LONG>(reinterpret_cast<DWORD_PTR>(GetDC(host_.drawingWindow()))));
 }
 
 TEST_F(CadHostTest, ReportsAMissingDriverAndABadDrawing) {

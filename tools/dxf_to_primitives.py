@@ -13,7 +13,7 @@ drawing into that form with python3-ezdxf:
 - hatches and solids become filled polygons, one per boundary path;
 - text, dimensions' text, points and images are left out.
 
-Colours are AutoCAD colour numbers 1..255: BYLAYER takes the layer's colour,
+Colours are the CAD program's colour numbers 1..255: BYLAYER takes the layer's colour,
 BYBLOCK the colour of the inserting block reference (7 at the top level).
 
 The file layout (little-endian) is described in outside/cad_host/README.md:

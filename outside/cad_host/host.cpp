@@ -363,6 +363,7 @@ void Host::SendWindow(const Viewport& v) {
 void Host::Regenerate() {
   if (!impl_->open || viewports_.empty() || impl_->inRegeneration) return;
   impl_->inRegeneration = true;
+  ClearViewport(0);
   Record empty = RedrawControlRequest(1, 0);
   Send(empty);
   impl_->transform = FitWorld(impl_->regenWorld, viewports_[0].extentX, viewports_[0].extentY, impl_->regenMargin);
@@ -379,6 +380,12 @@ void Host::Regenerate() {
   impl_->inRegeneration = false;
 }
 
+// The old picture goes before a new one is drawn from the lists: 0 clears the whole graphics area.
+void Host::ClearViewport(int number) {
+  Record clear = ClearRequest(number);
+  Send(clear);
+}
+
 bool Host::RedrawViewport(int number) {
   Record redraw = RedrawControlRequest(0, number);
   WORD result = Send(redraw);
@@ -388,6 +395,7 @@ bool Host::RedrawViewport(int number) {
 
 void Host::Redraw() {
   if (!impl_->open) return;
+  ClearViewport(0);
   if (!RedrawViewport(0)) Regenerate();  // the driver lost its lists: the drawing must be sent again
 }
 
@@ -430,6 +438,7 @@ void Host::ZoomToVirtual(LONG x0, LONG y0, LONG x1, LONG y1) {
     return;
   }
   for (Viewport& v : viewports_) {
+    ClearViewport(v.number);
     SendWindow(v);
     if (!RedrawViewport(v.number)) {
       Regenerate();
@@ -462,6 +471,7 @@ void Host::Zoom(double factor, int viewport) {
   }
   for (Viewport& v : viewports_) {
     if (viewport && v.number != viewport) continue;
+    ClearViewport(v.number);
     SendWindow(v);
     if (!RedrawViewport(v.number)) {
       Regenerate();
@@ -493,6 +503,7 @@ void Host::Pan(double dx, double dy, int viewport) {
   }
   for (Viewport& v : viewports_) {
     if (viewport && v.number != viewport) continue;
+    ClearViewport(v.number);
     SendWindow(v);
     if (!RedrawViewport(v.number)) {
       Regenerate();
@@ -516,6 +527,7 @@ void Host::Poll() {
         v.wx0 = v.wy0 = 0;
         v.wx1 = v.extentX - 1;
         v.wy1 = v.extentY - 1;
+        ClearViewport(v.number);
         SendWindow(v);
         if (!RedrawViewport(v.number)) {
           Regenerate();

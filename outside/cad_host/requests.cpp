@@ -182,6 +182,12 @@ Record PolylineRequest(int viewport, int colour, int style, const std::vector<Vi
   return record;
 }
 
+Record ClearRequest(int viewport) {
+  Record record = MakeRequest(3, 6);
+  Put16(record, 4, viewport);
+  return record;
+}
+
 Record RedrawControlRequest(int flags, int viewport) {
   Record record = MakeRequest(24, 8);
   Put16(record, 4, flags);

@@ -53,6 +53,7 @@ Record VectorBatchRequest(const std::vector<VectorEntry>& entries);             
 Record PolygonRequest(bool wide, int colour, int style, const std::vector<VirtualPoint>& points,
                       int viewport);                                                                   // 101 / 6
 Record PolylineRequest(int viewport, int colour, int style, const std::vector<VirtualPoint>& points);  // 133
+Record ClearRequest(int viewport);                                                                     // 3
 Record RedrawControlRequest(int flags, int viewport);                                                  // 24
 Record PollRequest();                                                                                  // 47
 Record FetchEventRequest(bool wide);                                                                   // 104 / 65

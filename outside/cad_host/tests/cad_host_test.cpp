@@ -61,7 +61,9 @@ class CadHostTest : public host::testing::StationTest {
     StationTest::SetUp();
     HMODULE module = LoadLibraryA("CADREC32.DLL");
     ASSERT_NE(module, nullptr);
-    recorder_ = reinterpret_cast<cadrec::Recorder*(WINAPI*)()>(GetProcAddress(module, "RecorderControl"))();
+    auto control = reinterpret_cast<cadrec::Recorder*(WINAPI*)()>(GetProcAddress(module, "RecorderControl"));
+    ASSERT_NE(control, nullptr);
+    recorder_ = control();
     recorder_->Reset();
     options_.driver = "CADREC32.DLL";
     options_.drawing = "C:\\DRAWING.PRM";
@@ -113,9 +115,9 @@ TEST_F(CadHostTest, CallsTheDriverInAHostsOrder) {
   std::vector<std::string> tail;
   for (size_t i = 0; i < order.size(); ++i)
     if (order[i] != "dispatch 13" && order[i] != "dispatch 12" && i >= expected.size()) tail.push_back(order[i]);
-  const std::vector<std::string> expectedTail = {"dispatch 31",  "dispatch 102", "dispatch 44",  "dispatch 24",
-                                                 "dispatch 103", "dispatch 97",  "dispatch 133", "dispatch 101",
-                                                 "dispatch 47",  "dispatch 2",   "clsapp_dsacad"};
+  const std::vector<std::string> expectedTail = {"dispatch 31",  "dispatch 102", "dispatch 44", "dispatch 3",
+                                                 "dispatch 24",  "dispatch 103", "dispatch 97", "dispatch 133",
+                                                 "dispatch 101", "dispatch 47",  "dispatch 2",  "clsapp_dsacad"};
   EXPECT_EQ(tail, expectedTail);
   EXPECT_EQ(Requests(2008).size(), 256u);
   EXPECT_EQ(host_.status().regenerations, 1u);
@@ -314,8 +316,15 @@ TEST_F(CadHostTest, ZoomAndPanSetTheWindowThenRedrawWithoutRegenerating) {
   recorder_->calls.clear();
   host_.Zoom(2);
   host_.Pan(0.25, 0, 2);
-  EXPECT_EQ(CallOrder(), (std::vector<std::string>{"dispatch 103", "dispatch 24", "dispatch 103", "dispatch 24",
-                                                   "dispatch 103", "dispatch 24"}));
+  // Each viewport: its old picture cleared, the new window, a redraw from its list.
+  EXPECT_EQ(CallOrder(),
+            (std::vector<std::string>{"dispatch 3", "dispatch 103", "dispatch 24", "dispatch 3", "dispatch 103",
+                                      "dispatch 24", "dispatch 3", "dispatch 103", "dispatch 24"}));
+  auto clears = Requests(3);
+  ASSERT_EQ(clears.size(), 3u);
+  EXPECT_EQ(R16(clears[0], 4), 1);
+  EXPECT_EQ(R16(clears[1], 4), 2);
+  EXPECT_EQ(R16(clears[2], 4), 2);
   auto windows = Requests(103);
   auto redraws = Requests(24);
   ASSERT_EQ(windows.size(), 3u);
@@ -351,9 +360,10 @@ TEST_F(CadHostTest, RegeneratesWhenTheDriverCannotRedrawOrTheViewLeavesTheVirtua
   host_.Redraw();
   EXPECT_EQ(host_.status().regenerations, regenerations + 1);
   auto order = CallOrder();
-  ASSERT_GE(order.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
-            (std::vector<std::string>{"dispatch 24", "dispatch 103", "dispatch 97", "dispatch 133"}));
+  ASSERT_GE(order.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 7),
+            (std::vector<std::string>{"dispatch 3", "dispatch 24", "dispatch 3", "dispatch 24", "dispatch 103",
+                                      "dispatch 97", "dispatch 133"}));
   EXPECT_EQ(R16(Requests(24)[1], 4), 1) << "the regeneration empties the lists first";
 
   recorder_->settings.redrawStatus = 1;
@@ -368,7 +378,7 @@ TEST_F(CadHostTest, PollDeliversCommandsAndZoomWindowEvents) {
   recorder_->calls.clear();
   recorder_->settings.pendingCommand = "'_redrawall ";
   host_.Poll();
-  EXPECT_EQ(CallOrder(), (std::vector<std::string>{"dispatch 47", "dispatch 24"}));
+  EXPECT_EQ(CallOrder(), (std::vector<std::string>{"dispatch 47", "dispatch 3", "dispatch 24"}));
   EXPECT_EQ(R16(Requests(24)[0], 4), 0);
 
   recorder_->calls.clear();
@@ -380,7 +390,8 @@ TEST_F(CadHostTest, PollDeliversCommandsAndZoomWindowEvents) {
   recorder_->settings.event[2] = 3 * qx - 1;
   recorder_->settings.event[3] = 3 * qy - 1;
   host_.Poll();
-  EXPECT_EQ(CallOrder(), (std::vector<std::string>{"dispatch 47", "dispatch 104", "dispatch 103", "dispatch 24"}));
+  EXPECT_EQ(CallOrder(),
+            (std::vector<std::string>{"dispatch 47", "dispatch 104", "dispatch 3", "dispatch 103", "dispatch 24"}));
   auto window = Requests(103)[0];
   EXPECT_NEAR(R32(window, 4), qx, 1);
   EXPECT_NEAR(R32(window, 8), qy, 1);

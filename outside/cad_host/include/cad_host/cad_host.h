@@ -97,6 +97,7 @@ class Host {
   void SendStatusLine();
   void DefineViewports();
   void SendWindow(const Viewport& viewport);
+  void ClearViewport(int number);
   bool RedrawViewport(int number);
   void ZoomToVirtual(LONG x0, LONG y0, LONG x1, LONG y1);
   void Resized();

@@ -55,6 +55,9 @@ DWORD RecordSize(const BYTE* request) {
     case 103:
     case 104:
       return 24;
+    case 3:
+    case 136:
+      return 6;
     case 97:
       return 6 + 22 * Read16(request, 4);
     case 101:
@@ -66,8 +69,6 @@ DWORD RecordSize(const BYTE* request) {
     case 24:
     case 47:
       return 8;
-    case 136:
-      return 6;
     default:
       return 4;
   }

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ g++-multilib googletest lib32asan8 lib32ubsan1 libstb-dev
           fonts-dejavu-core nlohmann-json3-dev clang libclang-rt-14-dev qemu-user
-          g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev python3)
+          g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev python3
+          python3-ezdxf librecad-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

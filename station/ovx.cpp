@@ -2,6 +2,7 @@
 // out a station; `ovx tour [--out DIR]` boots one and shows what it holds;
 // `ovx script FILE` runs a scenario in one as a person would;
 // `ovx inspect` and `ovx mode-file` are the database maintainer's tools.
+#include "cad_command.h"
 #include "cad_list_command.h"
 #include "database_commands.h"
 #include "scenario.h"
@@ -42,7 +43,11 @@ int Usage() {
       "  ovx inspect [--json] FILE | --write-cache OVX.MON OVX.BIN\n"
       "                           show a monitor database or mode file; write a database cache\n"
       "  ovx mode-file DATABASE MANUFACTURER MODEL OVX.INF\n"
-      "                           write the mode file the Monitor page writes for a model\n",
+      "                           write the mode file the Monitor page writes for a model\n"
+      "  ovx cad DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR]\n"
+      "          [--driver MODULE]\n"
+      "                           run the CAD host with the display-list driver (or MODULE) on a drawing:\n"
+      "                           regenerate it, redraw it from the display lists and save the screen\n",
       stderr);
   return 2;
 }
@@ -140,6 +145,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && !std::strcmp(argv[1], "script")) return Script(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "cad-list")) return CadList(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "inspect")) return ovx::InspectCommand(argc - 2, argv + 2);
+  if (argc >= 2 && !std::strcmp(argv[1], "cad")) return ovx::CadCommand(argc - 2, argv + 2);
   if (argc >= 2 && !std::strcmp(argv[1], "mode-file")) return ovx::ModeFileCommand(argc - 2, argv + 2);
   return Usage();
 }

@@ -7,6 +7,7 @@
 #include <cad_host/driver_interface.h>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +152,9 @@ struct Host::Impl {
 Host::Host() : device_(kDeviceRecordSize, 0), impl_(new Impl) {}
 
 Host::~Host() {
-  Stop();
+  // A thread the station ends unwinds through here; then nothing may wait (a second end would abort the
+  // process), and the station takes the windows and the driver down with the thread.
+  if (std::uncaught_exceptions() == 0) Stop();
   delete impl_;
 }
 

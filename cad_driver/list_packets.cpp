@@ -16,6 +16,22 @@ DWORD PolylineGroups(DWORD points) { return points <= POLYLINE_MAX_POINTS ? 1 : 
 
 LONG SignExtend16(WORD value) { return static_cast<SHORT>(value); }
 
+// The points of a polyline or polygon packet, 16- or 32-bit pairs; returns the word after the last.
+WORD* WritePacketPoints(WORD* at, const PACKET_POINT* points, DWORD count, BOOL wide) {
+  for (DWORD i = 0; i < count; ++i) {
+    if (wide) {
+      WritePacketLong(at, static_cast<DWORD>(points[i].x));
+      WritePacketLong(at + 2, static_cast<DWORD>(points[i].y));
+      at += 4;
+    } else {
+      at[0] = static_cast<WORD>(points[i].x);
+      at[1] = static_cast<WORD>(points[i].y);
+      at += 2;
+    }
+  }
+  return at;
+}
+
 }  // namespace
 
 DWORD BuildColourPacket(WORD* out, DWORD context, DWORD value, BOOL paletteMode) {
@@ -41,19 +57,7 @@ DWORD BuildPolylinePacket(WORD* out, DWORD context, const PACKET_POINT* points, 
   out[1] = static_cast<WORD>(count);
   WritePacketLong(out + 2, context);
   WritePacketLong(out + 4, mask & ~1u);  // bit 0 would join a previous group: never drawn here
-  WORD* at = out + 6;
-  for (DWORD i = 0; i < count; ++i) {
-    if (wide) {
-      WritePacketLong(at, static_cast<DWORD>(points[i].x));
-      WritePacketLong(at + 2, static_cast<DWORD>(points[i].y));
-      at += 4;
-    } else {
-      at[0] = static_cast<WORD>(points[i].x);
-      at[1] = static_cast<WORD>(points[i].y);
-      at += 2;
-    }
-  }
-  return static_cast<DWORD>(at - out);
+  return static_cast<DWORD>(WritePacketPoints(out + 6, points, count, wide) - out);
 }
 
 DWORD BuildPolygonPacket(WORD* out, DWORD context, const PACKET_POINT* points, DWORD count, BOOL wide) {
@@ -61,19 +65,7 @@ DWORD BuildPolygonPacket(WORD* out, DWORD context, const PACKET_POINT* points, D
   out[0] = wide ? PACKET_POLYGON32 : PACKET_POLYGON16;
   out[1] = static_cast<WORD>(count);
   WritePacketLong(out + 2, context);
-  WORD* at = out + 4;
-  for (DWORD i = 0; i < count; ++i) {
-    if (wide) {
-      WritePacketLong(at, static_cast<DWORD>(points[i].x));
-      WritePacketLong(at + 2, static_cast<DWORD>(points[i].y));
-      at += 4;
-    } else {
-      at[0] = static_cast<WORD>(points[i].x);
-      at[1] = static_cast<WORD>(points[i].y);
-      at += 2;
-    }
-  }
-  return static_cast<DWORD>(at - out);
+  return static_cast<DWORD>(WritePacketPoints(out + 4, points, count, wide) - out);
 }
 
 DWORD PacketWords(const WORD* words, DWORD available) {

@@ -511,13 +511,8 @@ void OnCustomisationSelection(HWND hwndPage, HTREEITEM hItem, UINT action) {
 
 void OnCustomisationContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam) {
   HWND hwndTree = Tree(hwndPage);
-  if (hwndControl != hwndTree) return;
-  POINT screen = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-  TVHITTESTINFO hit;
-  ZeroMemory(&hit, sizeof(hit));
-  hit.pt = screen;
-  ScreenToClient(hwndTree, &hit.pt);
-  HTREEITEM hItem = TreeView_HitTest(hwndTree, &hit);
+  POINT screen;
+  HTREEITEM hItem = TreeItemOfContextMenu(hwndPage, hwndControl, lParam, &screen);
   DWORD handle = HandleOfItem(hItem);
   if (!hItem || (!IsResolutionItem(handle, g_custom.pTree) && !IsDepthItem(handle, g_custom.pTree))) return;
 

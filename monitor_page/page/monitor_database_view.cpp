@@ -368,19 +368,25 @@ void OnTreeItemExpanded(HWND hwndPage, UINT action) {
   OnTreeSelectionChanged(hwndPage, g_page.fCustomising ? CustomisationItem() : g_page.hSelectedItem, TVC_BYMOUSE);
 }
 
+HTREEITEM TreeItemOfContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam, POINT* screen) {
+  HWND hwndTree = Tree(hwndPage);
+  *screen = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+  if (hwndControl != hwndTree) return NULL;
+  TVHITTESTINFO hit;
+  ZeroMemory(&hit, sizeof(hit));
+  hit.pt = *screen;
+  ScreenToClient(hwndTree, &hit.pt);
+  return TreeView_HitTest(hwndTree, &hit);
+}
+
 void OnTreeContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam) {
   if (g_page.fCustomising) {
     OnCustomisationContextMenu(hwndPage, hwndControl, lParam);
     return;
   }
   HWND hwndTree = Tree(hwndPage);
-  if (hwndControl != hwndTree) return;
-  POINT screen = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-  TVHITTESTINFO hit;
-  ZeroMemory(&hit, sizeof(hit));
-  hit.pt = screen;
-  ScreenToClient(hwndTree, &hit.pt);
-  HTREEITEM hItem = TreeView_HitTest(hwndTree, &hit);
+  POINT screen;
+  HTREEITEM hItem = TreeItemOfContextMenu(hwndPage, hwndControl, lParam, &screen);
   MonitorModel* model = ModelOfItem(hItem);
   if (!model) return;
 

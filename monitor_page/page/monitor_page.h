@@ -86,6 +86,9 @@ void SwitchToDatabaseView(HWND hwndPage);
 BOOL LoadMonitorDatabase(HWND hwndPage);
 void FreeMonitorDatabase();
 void FillMonitorTree(HWND hwndPage);
+// The tree item under a WM_CONTEXTMENU's point (screen coordinates in `screen`); NULL when the menu is not the
+// tree's or no item is there.
+HTREEITEM TreeItemOfContextMenu(HWND hwndPage, HWND hwndControl, LPARAM lParam, POINT* screen);
 void ReloadTreeImages(HWND hwndPage);
 void ReleaseTreeImages(HWND hwndPage);
 // Finds the mode file's monitor for the active board in the tree and selects it; TRUE when found.

@@ -450,18 +450,11 @@ void Host::ZoomToVirtual(LONG x0, LONG y0, LONG x1, LONG y1) {
   }
 }
 
-void Host::Zoom(double factor, int viewport) {
-  if (!impl_->open || !(factor > 0)) return;
-  std::vector<Viewport> before = viewports_;
-  bool regenerate = false;
-  for (Viewport& v : viewports_) {
-    if (viewport && v.number != viewport) continue;
-    double cx = (v.wx0 + v.wx1 + 1) / 2.0, cy = (v.wy0 + v.wy1 + 1) / 2.0;
-    Centre(v, cx, cy, (v.wx1 - v.wx0 + 1) / factor, (v.wy1 - v.wy0 + 1) / factor);
-    regenerate = regenerate || !ShowsWithoutRegeneration(v);
-  }
+// After a zoom or pan of `viewport` (0: all): each changed view is sent its window and redrawn from the
+// driver's display list; a view that left the virtual screen or its resolution regenerates around the first
+// changed view instead, as does one the driver cannot redraw.
+void Host::ShowChangedViews(int viewport, bool regenerate) {
   if (regenerate) {
-    // The view leaves the virtual screen or its resolution: regenerate around the first changed view.
     for (const Viewport& v : viewports_) {
       if (viewport && v.number != viewport) continue;
       Point a = impl_->transform.ToWorld(v.wx0, v.wy0), b = impl_->transform.ToWorld(v.wx1 + 1, v.wy1 + 1);
@@ -483,6 +476,19 @@ void Host::Zoom(double factor, int viewport) {
   }
 }
 
+void Host::Zoom(double factor, int viewport) {
+  if (!impl_->open || !(factor > 0)) return;
+  std::vector<Viewport> before = viewports_;
+  bool regenerate = false;
+  for (Viewport& v : viewports_) {
+    if (viewport && v.number != viewport) continue;
+    double cx = (v.wx0 + v.wx1 + 1) / 2.0, cy = (v.wy0 + v.wy1 + 1) / 2.0;
+    Centre(v, cx, cy, (v.wx1 - v.wx0 + 1) / factor, (v.wy1 - v.wy0 + 1) / factor);
+    regenerate = regenerate || !ShowsWithoutRegeneration(v);
+  }
+  ShowChangedViews(viewport, regenerate);
+}
+
 void Host::Pan(double dx, double dy, int viewport) {
   if (!impl_->open) return;
   bool regenerate = false;
@@ -493,26 +499,7 @@ void Host::Pan(double dx, double dy, int viewport) {
     v.wx0 += shiftX, v.wx1 += shiftX, v.wy0 += shiftY, v.wy1 += shiftY;
     regenerate = regenerate || !ShowsWithoutRegeneration(v);
   }
-  if (regenerate) {
-    for (const Viewport& v : viewports_) {
-      if (viewport && v.number != viewport) continue;
-      Point a = impl_->transform.ToWorld(v.wx0, v.wy0), b = impl_->transform.ToWorld(v.wx1 + 1, v.wy1 + 1);
-      impl_->regenWorld = Box{a.x, a.y, b.x, b.y, false};
-      impl_->regenMargin = 1.0;
-      break;
-    }
-    Regenerate();
-    return;
-  }
-  for (Viewport& v : viewports_) {
-    if (viewport && v.number != viewport) continue;
-    ClearViewport(v.number);
-    SendWindow(v);
-    if (!RedrawViewport(v.number)) {
-      Regenerate();
-      return;
-    }
-  }
+  ShowChangedViews(viewport, regenerate);
 }
 
 void Host::Poll() {

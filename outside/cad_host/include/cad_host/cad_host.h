@@ -100,6 +100,7 @@ class Host {
   void ClearViewport(int number);
   bool RedrawViewport(int number);
   void ZoomToVirtual(LONG x0, LONG y0, LONG x1, LONG y1);
+  void ShowChangedViews(int viewport, bool regenerate);
   void Resized();
   WORD Send(std::vector<BYTE>& record);
 

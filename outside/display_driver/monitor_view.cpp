@@ -8,15 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
 namespace host::monitor {
 namespace {
 
@@ -184,14 +175,7 @@ Image RenderMonitor() {
 
 bool SaveMonitorScreenshot(const std::string& hostPath) {
   Image image = RenderMonitor();
-  std::vector<unsigned char> rgb;
-  rgb.reserve(image.pixels.size() * 3);
-  for (COLORREF c : image.pixels) {
-    rgb.push_back(GetRValue(c));
-    rgb.push_back(GetGValue(c));
-    rgb.push_back(GetBValue(c));
-  }
-  return stbi_write_png(hostPath.c_str(), image.width, image.height, 3, rgb.data(), image.width * 3) != 0;
+  return host::gdi::SavePng(hostPath, image.width, image.height, image.pixels);
 }
 
 }  // namespace host::monitor

@@ -15,6 +15,19 @@
 #pragma GCC diagnostic pop
 
 namespace host::gdi {
+
+bool SavePng(const std::string& hostPath, int width, int height, const std::vector<COLORREF>& pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height) return false;
+  std::vector<unsigned char> rgb;
+  rgb.reserve(pixels.size() * 3);
+  for (COLORREF c : pixels) {
+    rgb.push_back(GetRValue(c));
+    rgb.push_back(GetGValue(c));
+    rgb.push_back(GetBValue(c));
+  }
+  return stbi_write_png(hostPath.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
 namespace {
 
 RECT Clamp(const Surface& s, const RECT& r) {
@@ -26,16 +39,11 @@ bool WritePng(const Surface& s, RECT area, const std::string& hostPath) {
   area = Clamp(s, area);
   int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return false;
-  std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-  size_t i = 0;
+  std::vector<COLORREF> pixels;
+  pixels.reserve(static_cast<size_t>(w) * h);
   for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      COLORREF c = s.ToColour(s.Get(x, y));
-      rgb[i++] = GetRValue(c);
-      rgb[i++] = GetGValue(c);
-      rgb[i++] = GetBValue(c);
-    }
-  return stbi_write_png(hostPath.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+    for (int x = area.left; x < area.right; ++x) pixels.push_back(s.ToColour(s.Get(x, y)));
+  return SavePng(hostPath, w, h, pixels);
 }
 
 }  // namespace

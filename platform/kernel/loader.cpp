@@ -127,6 +127,16 @@ const void* LoadAddress(void* library) {
   return reinterpret_cast<const void*>(map->l_addr);
 }
 
+Module* AddModule(const Found& found, const std::string& real, void* library, bool privateCopy) {
+  Module& module = L().modules.emplace_back();
+  module.windowsPath = found.windowsPath;
+  module.hostPath = real;
+  module.library = library;
+  module.base = LoadAddress(library);
+  module.privateCopy = privateCopy;
+  return &module;
+}
+
 Module* OpenModule(const Found& found) {
   std::error_code error;
   std::string real = fs::canonical(found.hostPath, error).string();
@@ -139,12 +149,7 @@ Module* OpenModule(const Found& found) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }
-  Module& module = L().modules.emplace_back();
-  module.windowsPath = found.windowsPath;
-  module.hostPath = real;
-  module.library = library;
-  module.base = LoadAddress(library);
-  return &module;
+  return AddModule(found, real, library, false);
 }
 
 // dlopen loads a file once however often it is opened; a copy under another name is a second image with its
@@ -162,13 +167,7 @@ Module* OpenPrivateCopy(const Found& found, const std::string& real) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }
-  Module& module = L().modules.emplace_back();
-  module.windowsPath = found.windowsPath;
-  module.hostPath = real;
-  module.library = library;
-  module.base = LoadAddress(library);
-  module.privateCopy = true;
-  return &module;
+  return AddModule(found, real, library, true);
 }
 
 void CloseModuleIfUnused(Module* module) {

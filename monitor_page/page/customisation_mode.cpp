@@ -97,22 +97,22 @@ UINT ZoomString(DWORD zoom) { return zoom == 4 ? IDS_ZOOM_4 : zoom == 2 ? IDS_ZO
 
 HWND TreeOfView(CUSTOMISATION_VIEW* view) { return Tree(static_cast<HWND>(view->context)); }
 
-DWORD InsertDepthItem(CUSTOMISATION_VIEW* view, DWORD parentHandle, DEPTH_GROUP* group) {
+// A depth or zoom item under its parent, labelled with a module string; the parent's children stay sorted.
+DWORD InsertSortedChild(CUSTOMISATION_VIEW* view, DWORD parentHandle, UINT labelId, int image, DWORD param) {
   char label[kPageTextSize];
-  LoadModuleString(DepthString(group->depth), label, sizeof(label));
+  LoadModuleString(labelId, label, sizeof(label));
   HWND hwndTree = TreeOfView(view);
-  HTREEITEM hItem = InsertItem(hwndTree, ItemOfHandle(parentHandle), label, IMAGE_DEPTH, group->depth);
+  HTREEITEM hItem = InsertItem(hwndTree, ItemOfHandle(parentHandle), label, image, param);
   SortChildren(hwndTree, ItemOfHandle(parentHandle));
   return HandleOfItem(hItem);
 }
 
+DWORD InsertDepthItem(CUSTOMISATION_VIEW* view, DWORD parentHandle, DEPTH_GROUP* group) {
+  return InsertSortedChild(view, parentHandle, DepthString(group->depth), IMAGE_DEPTH, group->depth);
+}
+
 DWORD InsertZoomItem(CUSTOMISATION_VIEW* view, DWORD parentHandle, ZOOM_ITEM* item) {
-  char label[kPageTextSize];
-  LoadModuleString(ZoomString(item->zoom), label, sizeof(label));
-  HWND hwndTree = TreeOfView(view);
-  HTREEITEM hItem = InsertItem(hwndTree, ItemOfHandle(parentHandle), label, IMAGE_ZOOM, item->zoom);
-  SortChildren(hwndTree, ItemOfHandle(parentHandle));
-  return HandleOfItem(hItem);
+  return InsertSortedChild(view, parentHandle, ZoomString(item->zoom), IMAGE_ZOOM, item->zoom);
 }
 
 void DeleteTreeItem(CUSTOMISATION_VIEW* view, DWORD handle) { TreeView_DeleteItem(TreeOfView(view), ItemOfHandle(handle)); }

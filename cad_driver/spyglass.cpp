@@ -27,7 +27,6 @@ const UINT kFrameLinePattern = 1;
 struct SpyGlass {
   CadDriverContext* context = nullptr;
   CadSpyGlassHost host = {};
-  BOOL classRegistered = FALSE;
   HWND window = nullptr;
   HMENU menu = nullptr;
   CadSurface surface = {};
@@ -573,8 +572,8 @@ void EraseBackground(HWND window, HDC dc) {
 }
 
 BOOL RegisterSpyGlassClass(HINSTANCE instance) {
-  if (g_spy.classRegistered) return TRUE;
   WNDCLASSA wc = {};
+  if (GetClassInfoA(instance, CAD_SPYGLASS_CLASS, &wc)) return TRUE;  // once per load
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
   wc.lpfnWndProc = SpyGlassWndProc;
   wc.hInstance = instance;
@@ -583,8 +582,7 @@ BOOL RegisterSpyGlassClass(HINSTANCE instance) {
   wc.hIcon = g_cadResources ? LoadIconA(g_cadResources, "SPY3D") : nullptr;
   wc.hbrBackground = BackgroundBrush();
   wc.lpszClassName = CAD_SPYGLASS_CLASS;
-  g_spy.classRegistered = RegisterClassA(&wc) != 0;
-  return g_spy.classRegistered;
+  return RegisterClassA(&wc) != 0;
 }
 
 BOOL SyscommandPasses(WPARAM command) {
@@ -605,6 +603,7 @@ void CadBindSpyGlass(CadDriverContext* context) { g_spy.context = context; }
 
 HWND CadSpyGlassWindow(void) { return g_spy.window; }
 WORD CadSpyGlassViewport(void) { return g_spy.viewport; }
+const CadSurface* CadSpyGlassSurface(void) { return &g_spy.surface; }
 
 RECT CadSpyGlassDrawingArea(LONG clientWidth, LONG clientHeight, double aspect) {
   const LONG cw = clientWidth > 1 ? clientWidth : 1;

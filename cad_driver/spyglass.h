@@ -75,6 +75,8 @@ const CadViewportLinks* CadSpyGlassViewportLinks(void);
 void CadRepaintSpyGlass(void);
 
 HWND CadSpyGlassWindow(void);
+// Its own surface (not ready while closed).
+const CadSurface* CadSpyGlassSurface(void);
 WORD CadSpyGlassViewport(void);
 
 // What tests and the dispatcher may look at.

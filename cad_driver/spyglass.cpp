@@ -109,8 +109,9 @@ void Warn(UINT text) {
 void EnableHostMenuBar(BOOL enable) {
   HMENU bar = MainWindow() ? GetMenu(MainWindow()) : nullptr;
   if (!bar) return;
-  for (UINT i = 0; EnableMenuItem(bar, i, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED)) != static_cast<UINT>(-1);
-       ++i) {
+  // By position until there is no item left (-1).
+  const UINT how = MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED);
+  for (UINT i = 0; static_cast<int>(EnableMenuItem(bar, i, how)) != -1; ++i) {
   }
   DrawMenuBar(MainWindow());
 }
@@ -564,8 +565,8 @@ void EraseBackground(HWND window, HDC dc) {
   GetClientRect(window, &client);
   HGDIOBJ oldBrush = SelectObject(dc, BackgroundBrush());
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-  const POINT corners[4] = {{-1, -1}, {client.right + 1, -1}, {client.right + 1, client.bottom + 1},
-                            {-1, client.bottom + 1}};
+  const POINT corners[4] = {
+      {-1, -1}, {client.right + 1, -1}, {client.right + 1, client.bottom + 1}, {-1, client.bottom + 1}};
   Polygon(dc, corners, 4);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
@@ -636,8 +637,7 @@ BOOL CadOpenSpyGlass(void) {
   const CadHwDescription* hw = CadHwGetDescription();
   if (hw && hw->smoothWarning) {
     const_cast<CadHwDescription*>(hw)->smoothWarning = FALSE;
-    MessageBoxA(DrawingWindow(), LoadCadText(IDS_CAD_NO_SMOOTH).text, LoadCadText(IDS_CAD_WARNING_CAPTION).text,
-                MB_OK);
+    MessageBoxA(DrawingWindow(), LoadCadText(IDS_CAD_NO_SMOOTH).text, LoadCadText(IDS_CAD_WARNING_CAPTION).text, MB_OK);
   }
   g_cadSettings.enabled = TRUE;
   const RECT& r = g_cadSettings.spyGlass;
@@ -653,8 +653,8 @@ BOOL CadOpenSpyGlass(void) {
   HMENU menu = g_cadResources ? LoadMenuA(g_cadResources, CAD_SPYGLASS_MENU) : nullptr;
   g_spy.menu = menu;
   HWND window = CreateWindowExA(g_cadSettings.onTop ? WS_EX_TOPMOST : 0, CAD_SPYGLASS_CLASS,
-                                LoadCadText(IDS_CAD_PRODUCT).text, WS_OVERLAPPEDWINDOW, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, nullptr, menu, instance, nullptr);
+                                LoadCadText(IDS_CAD_PRODUCT).text, WS_OVERLAPPEDWINDOW, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, nullptr, menu, instance, nullptr);
   if (!window) {
     if (menu) DestroyMenu(menu);
     g_spy.menu = nullptr;

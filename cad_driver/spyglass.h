@@ -26,13 +26,13 @@
 // What the SpyGlass needs of the host-window layer. Any member may be null: that part then does nothing
 // (and the interactive zoom counts as not running).
 typedef struct CadSpyGlassHost {
-  void (*setPendingCommand)(const char* command);                       // CadSetPendingCommand
-  void (*setPendingWindowEvent)(LONG x0, LONG y0, LONG x1, LONG y1);   // CadSetPendingWindowEvent
-  void (*startInteractiveZoom)(void);   // menu item "Spy Glass" while no interactive zoom runs
-  void (*endInteractiveZoom)(void);     // the same item, or a move, minimise or destroy, while one runs
+  void (*setPendingCommand)(const char* command);                     // CadSetPendingCommand
+  void (*setPendingWindowEvent)(LONG x0, LONG y0, LONG x1, LONG y1);  // CadSetPendingWindowEvent
+  void (*startInteractiveZoom)(void);  // menu item "Spy Glass" while no interactive zoom runs
+  void (*endInteractiveZoom)(void);    // the same item, or a move, minimise or destroy, while one runs
   BOOL (*interactiveZoomRunning)(void);
-  BOOL (*interactiveFlag)(void);        // request 23's interactive flag
-  void (*invalidateDisplayLists)(void); // "Flush": every display list counts as invalid
+  BOOL (*interactiveFlag)(void);         // request 23's interactive flag
+  void (*invalidateDisplayLists)(void);  // "Flush": every display list counts as invalid
 } CadSpyGlassHost;
 
 // The table is copied; null installs the empty one.
@@ -85,12 +85,12 @@ typedef struct CadSpyGlassView {
   LONG frame[4];      // x0, y0, x1, y1 (virtual): the area the host shows
   LONG frameHalf[2];  // half width and half height of the zoom box it starts
   BOOL frameShown;
-  RECT area;          // the drawing rectangle in client pixels (right and bottom inclusive)
-  int paintState;     // 0 idle, 1 painting, 3 repaint wanted
-  BOOL zoomActive;    // zoom-dynamic mode
-  int zoomPhase;      // 0 idle, 1 moving, 2 sizing
-  LONG box[4];        // the zoom box x0, y0, x1, y1 (virtual)
-  LONG zoomFactor;    // virtual units per SpyGlass pixel, at least 1
+  RECT area;        // the drawing rectangle in client pixels (right and bottom inclusive)
+  int paintState;   // 0 idle, 1 painting, 3 repaint wanted
+  BOOL zoomActive;  // zoom-dynamic mode
+  int zoomPhase;    // 0 idle, 1 moving, 2 sizing
+  LONG box[4];      // the zoom box x0, y0, x1, y1 (virtual)
+  LONG zoomFactor;  // virtual units per SpyGlass pixel, at least 1
 } CadSpyGlassView;
 CadSpyGlassView CadGetSpyGlassView(void);
 

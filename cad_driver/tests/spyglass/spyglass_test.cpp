@@ -2,6 +2,8 @@
 // display list through the adapter stand-in, with the green border and the frame where the host looks; its
 // menu and its zoom box leave commands and zoom windows with a recording host table; its rectangle goes
 // through "mview.ini"; it is gone before the viewports and the acceleration path are released.
+#include "spyglass.h"
+
 #include <host/gdi.h>
 #include <host/user.h>
 
@@ -14,7 +16,6 @@
 #include "list_sink.h"
 #include "message_text.h"
 #include "settings.h"
-#include "spyglass.h"
 #include "viewport_fixture.h"
 
 namespace cad_viewports::testing {
@@ -66,8 +67,13 @@ class SpyGlassTest : public ViewportTest {
     CadSetDeviceDword(device_.data(), CAD_DEV_BACKGROUND_BRUSH,
                       static_cast<DWORD>(reinterpret_cast<UINT_PTR>(background_)));
     InstallCadListSink();
-    const CAD_VIEWPORT_TABLE table = {nullptr,         CadSinkSelectViewport, CadSinkViewportList,
-                                      CadSinkViewportCount, CadSinkNextViewport, CadSinkViewportWindow, nullptr};
+    const CAD_VIEWPORT_TABLE table = {nullptr,
+                                      CadSinkSelectViewport,
+                                      CadSinkViewportList,
+                                      CadSinkViewportCount,
+                                      CadSinkNextViewport,
+                                      CadSinkViewportWindow,
+                                      nullptr};
     SetCadViewportTable(&table);
     CadBindViewports(context_, CadSpyGlassViewportLinks());
     CadBindSpyGlass(context_);
@@ -154,9 +160,7 @@ class SpyGlassTest : public ViewportTest {
     ClientToScreen(CadSpyGlassWindow(), &p);
     return p;
   }
-  UINT ItemState(UINT id) {
-    return GetMenuState(GetMenu(CadSpyGlassWindow()), id, MF_BYCOMMAND);
-  }
+  UINT ItemState(UINT id) { return GetMenuState(GetMenu(CadSpyGlassWindow()), id, MF_BYCOMMAND); }
 
   HDC screen_ = nullptr;
   HBRUSH background_ = nullptr;
@@ -230,6 +234,33 @@ TEST_F(SpyGlassTest, AViewportWithoutAViewShowsARedCrossAndGreysItsItems) {
   CadSpyGlassFollowViewport(1, FALSE);
   EXPECT_EQ(host::gdi::ScreenPixel(OnScreen(200, 200).x, OnScreen(200, 200).y), kBlue);
   EXPECT_FALSE(ItemState(IDM_SPY_ZOOM_ALL) & MF_GRAYED);
+}
+
+TEST_F(SpyGlassTest, FollowsTheViewportTheHostPollsAndForgetsADeletedOne) {
+  Record second = DefineRecord(2, 0, 0, kWidth / 2, kHeight / 2, 500, 400, TRUE);
+  ASSERT_TRUE(CadDefineViewportRequest(second.data(), second.size(), TRUE));
+  Record window = WindowRecord(2, 0, 0, 500, 400, TRUE);
+  ASSERT_TRUE(CadSetWindowRequest(window.data(), window.size(), TRUE));
+  CadFindViewport(2)->viewFlag = 1;
+  CadViewport* first = DefineWholeDrawing();
+  EnterDrawing(first);
+  Open();
+  ASSERT_EQ(CadSpyGlassViewport(), 1);
+  CadSpyGlassFollowViewport(2, FALSE);
+  EXPECT_EQ(CadSpyGlassViewport(), 2);
+  CadSpyGlassView view = CadGetSpyGlassView();
+  EXPECT_EQ(view.range[2], 500);
+  EXPECT_EQ(view.range[3], 400);
+  EXPECT_FALSE(ColourNear(OnScreen(200, 200), kBlue, 0)) << "viewport 2 has no drawing";
+  CadSpyGlassFollowViewport(1, FALSE);
+  EXPECT_EQ(host::gdi::ScreenPixel(OnScreen(200, 200).x, OnScreen(200, 200).y), kBlue);
+
+  Record remove = DeleteRecord(1);
+  ASSERT_TRUE(CadDeleteViewportRequest(remove.data(), remove.size()));
+  EXPECT_EQ(CadSpyGlassViewport(), 0);
+  CadRepaintSpyGlass();  // a viewport that is gone is never painted from
+  CadSpyGlassFollowViewport(2, TRUE);
+  EXPECT_EQ(CadSpyGlassViewport(), 2);
 }
 
 TEST_F(SpyGlassTest, MenuCommandsReachTheHost) {
@@ -384,8 +415,7 @@ TEST_F(SpyGlassTest, ItsRectangleGoesThroughTheSettingsFile) {
   DefineWholeDrawing();
   HWND spy = Open();
   const RECT moved = {60, 70, 460, 370};
-  SetWindowPos(spy, nullptr, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top,
-               SWP_NOZORDER);
+  SetWindowPos(spy, nullptr, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, SWP_NOZORDER);
   CadCloseSpyGlass();
   EXPECT_EQ(CadSpyGlassWindow(), nullptr);
   EXPECT_TRUE(EqualRect(&g_cadSettings.spyGlass, &moved));

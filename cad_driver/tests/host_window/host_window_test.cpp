@@ -3,6 +3,7 @@
 // commands and window events reach the host's input poll once, and an interactive zoom driven by the mouse
 // ends in a window event.
 #include <host/user.h>
+#include <hwpl_blocks.h>
 
 #include <cstring>
 #include <string>
@@ -468,6 +469,69 @@ TEST_F(InteractiveZoomTest, NotStartedWhileInteractive) {
   g_interactive = TRUE;
   CadToggleInteractiveZoom();
   EXPECT_FALSE(CadInteractiveZoomRunning());
+}
+
+}  // namespace
+}  // namespace cad_viewports::testing
+
+namespace cad_viewports::testing {
+namespace {
+
+CadSurface g_spyGlassSurface;
+CadSurface* SpyGlassSurface() { return &g_spyGlassSurface; }
+
+class AnimatedZoomTest : public InteractiveZoomTest {
+ protected:
+  void SetUp() override {
+    InteractiveZoomTest::SetUp();
+    // A true-colour adapter with a second buffer: the description is read again at start-up.
+    control_->settings().screenFlags = hwpl::kScreenSmoothAllowed;
+    ASSERT_TRUE(CadHwStartup(nullptr, nullptr));
+    ASSERT_TRUE(CadSurfaceCreate(&g_spyGlassSurface));
+    ASSERT_TRUE(CadSurfaceInitialise(&g_spyGlassSurface, 0, 0, 199, 149));
+    CadMakeSurfaceCurrent(nullptr);
+    links_.spyGlassSurface = SpyGlassSurface;
+    ASSERT_TRUE(CadInstallHostWindow(nullptr, device_.data(), &links_));
+  }
+  void TearDown() override {
+    CadEndInteractiveZoom();
+    CadSurfaceRelease(&g_spyGlassSurface);
+    InteractiveZoomTest::TearDown();
+  }
+  // The buffer pairs of the buffer-select packets posted since the record was cleared.
+  std::vector<std::pair<int, int>> BufferSelects() {
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& post : PostedPackets())  // posted at once, one packet per post
+      if (post.size() >= 4 && post[0] == CAD_OP_BUFFER_SELECT) pairs.push_back({post[1] >> 8, post[1] & 0xFF});
+    return pairs;
+  }
+};
+
+TEST_F(AnimatedZoomTest, SmoothFramesExchangeTheBuffersAndTheEndShowsTheScreen) {
+  ASSERT_TRUE(CadHwGetDescription()->smoothCapable);
+  g_cadSettings.animation = CAD_ANIMATION_SMOOTH;
+  CadToggleInteractiveZoom();
+  Click(200, 150);
+  const CadZoomBox* box = CadInteractiveZoomBox();
+  EXPECT_EQ(box->buffer, 2) << "started on 1, the first frame shows 2";
+  Move(210, 150);
+  EXPECT_EQ(box->buffer, 1);
+  Move(220, 150);
+  EXPECT_EQ(box->buffer, 2);
+  control_->ClearRecord();
+  CadEndInteractiveZoom();
+  const auto pairs = BufferSelects();
+  ASSERT_FALSE(pairs.empty());
+  EXPECT_EQ(pairs.back(), std::make_pair(0, 0));
+}
+
+TEST_F(AnimatedZoomTest, StandardAnimationSelectsNoBuffer) {
+  g_cadSettings.animation = CAD_ANIMATION_STANDARD;
+  CadToggleInteractiveZoom();
+  control_->ClearRecord();
+  Click(200, 150);
+  Move(210, 150);
+  EXPECT_EQ(CadInteractiveZoomBox()->buffer, 0);
 }
 
 }  // namespace

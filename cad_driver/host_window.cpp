@@ -41,6 +41,7 @@ BOOL MarksStoresStale(UINT message) {
 }
 
 void NoteDrawWindowMessage(UINT message) {
+  if (g_host.links.refreshViewport) g_host.links.refreshViewport();
   if (message == WM_SETFOCUS && !g_host.flags.busy) {
     CadState()->stores[CAD_CAPTURE_VIEWPORT].clipToClient = TRUE;
     CadState()->stores[CAD_CAPTURE_FULL_SCREEN].clipToClient = TRUE;

@@ -49,6 +49,7 @@ typedef struct CadHostLinks {
   // deleted since the last poll, then follow the number.
   void (*pollSpyGlass)(WORD viewport);
   BOOL (*interactive)(void);           // the interactive flag of request 23
+  void (*refreshViewport)(void);       // a message for the drawing window: refresh the current viewport
   void (*stopTraversal)(void);         // a SpyGlass paint still running
 } CadHostLinks;
 

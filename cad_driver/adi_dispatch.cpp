@@ -33,8 +33,17 @@ CadRenderInfo g_renderInfo;
 COLORREF g_background;
 UINT g_backgroundIndex;
 
+// Selecting a viewport posts its device rectangle; what is drawn next (a leaf replayed at once) needs the
+// visible pieces on the screen, so they are captured and posted straight after.
+DISPLAY_LIST* SelectViewportForDrawing(void* context, WORD viewport) {
+  DISPLAY_LIST* list = CadSinkSelectViewport(context, viewport);
+  if (list && CadCaptureClipRects(CAD_CAPTURE_VIEWPORT) == CAD_CAPTURE_VIEWPORT)
+    CadPostCapturedClip(CAD_CAPTURE_VIEWPORT);
+  return list;
+}
+
 const CAD_VIEWPORT_TABLE kViewportTable = {nullptr,
-                                           CadSinkSelectViewport,
+                                           SelectViewportForDrawing,
                                            CadSinkViewportList,
                                            CadSinkViewportCount,
                                            CadSinkNextViewport,

@@ -1,6 +1,5 @@
 // Drawings entered into the display lists (97, 133, 101) and drawn again from them (24): the same pixels
 // after a clear, a pan and a zoom that move them as the window says, and several viewports at once.
-#include <host/gdi.h>
 
 #include "driver_host.h"
 
@@ -58,7 +57,6 @@ TEST_F(Drawing, RedrawFromTheListPaintsWhatWasEntered) {
   ASSERT_EQ(Drawn(kLeft), 0u) << "cleared";
   EXPECT_EQ(Send(Redraw(0, 1)), 1);
   EXPECT_EQ(Differences(Pixels(kLeft), entered), 0u);
-  host::gdi::SaveScreenshot(root() + "/redraw.png");
 }
 
 TEST_F(Drawing, PanAndZoomMoveTheDrawingAsTheWindowSays) {

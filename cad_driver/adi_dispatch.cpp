@@ -772,7 +772,8 @@ UINT CadRequestBytes(const BYTE* request) {
     case 2009: return 4;
     case 2010: return 50;
     case 2013: return 102;
-    case 2014: case 2015: return 12;
+    case 2014: return CountedBytes(request, 12, 10, 1, 3 * CAD_MAX_SCAN_LINE_PIXELS);  // count in bytes
+    case 2015: return CountedBytes(request, 12, 10, 3, CAD_MAX_SCAN_LINE_PIXELS);      // count in pixels
     case 2057: return 52;
     default: return 4;
   }

@@ -19,6 +19,7 @@
 #define CAD_MAX_POLYLINE_POINTS 4096  // request 133
 #define CAD_MAX_TEXT_CHARS 255        // requests 11, 12, 31
 #define CAD_MAX_MESSAGE_CHARS 1024    // request 51
+#define CAD_MAX_SCAN_LINE_PIXELS 4096  // requests 2014 and 2015
 
 extern "C" {
 const BYTE* WINAPI DSADI(DWORD, DWORD);

@@ -142,6 +142,14 @@ const std::vector<Row>& Table() {
        Effect::kNothing},
       {"101 polygon on a missing viewport", [] { return Polygon32(9, 3, {{10, 10}, {60, 10}, {30, 50}}); }, 0,
        Effect::kNothing},
+      {"2014 scan line out",
+       [] {
+         Record r(2014, 12 + 60);
+         r.Word(4, 20).Word(6, 100).Word(10, 60);
+         for (size_t i = 12; i < 72; ++i) r.bytes[i] = 1;
+         return r;
+       },
+       kUnchanged, Effect::kScreen},
       {"2057 zero reply", [] { return Rec(2057, 52).Word(10, 7); }, 0, Effect::kNothing},
       {"unknown code", [] { return Rec(5000, 4); }, kUnchanged, Effect::kNothing},
   };

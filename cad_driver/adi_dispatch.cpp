@@ -491,9 +491,14 @@ void Polyline(Request& r) {
   UINT count = record.Word(8);
   if (count > (r.size - 10) / 8) count = (r.size - 10) / 8;
   for (UINT i = 1; i < count; ++i) {
-    CadHighlightSegment segment = {record.Long(10 + 8 * (i - 1)), record.Long(14 + 8 * (i - 1)),
-                                   record.Long(10 + 8 * i), record.Long(14 + 8 * i), ClampColourCode(record.Short(4)), viewport,
-                                   style, 0};
+    CadHighlightSegment segment = {record.Long(10 + 8 * (i - 1)),
+                                   record.Long(14 + 8 * (i - 1)),
+                                   record.Long(10 + 8 * i),
+                                   record.Long(14 + 8 * i),
+                                   ClampColourCode(record.Short(4)),
+                                   viewport,
+                                   style,
+                                   0};
     if (CadToggleHighlight(&segment) == CAD_TOGGLE_FULL) break;
   }
 }
@@ -635,49 +640,122 @@ void Perform(Request& r) {
   CadRequestRecord record = r.record();
   DL_REQUEST list = r.list();
   switch (r.code) {
-    case 1: OpenDriver(r); break;
-    case 2: CloseDriver(r); break;
-    case 3: CadClearRequest(r.context, r.bytes, r.size); break;
-    case 4: DrawPoint(r); break;
+    case 1:
+      OpenDriver(r);
+      break;
+    case 2:
+      CloseDriver(r);
+      break;
+    case 3:
+      CadClearRequest(r.context, r.bytes, r.size);
+      break;
+    case 4:
+      DrawPoint(r);
+      break;
     case 5:
-    case 32: DrawVectorRequest(r); break;
-    case 6: FilledPolygon(r, FALSE); break;
+    case 32:
+      DrawVectorRequest(r);
+      break;
+    case 6:
+      FilledPolygon(r, FALSE);
+      break;
     case 7:
     case 8:
     case 19:
     case 98:
-    case 99: record.PutStatus(0); break;
-    case 9: BufferCharacter(r); break;
-    case 10: FlushTextBuffer(r); break;
+    case 99:
+      record.PutStatus(0);
+      break;
+    case 9:
+      BufferCharacter(r);
+      break;
+    case 10:
+      FlushTextBuffer(r);
+      break;
     case 11:
-    case 12: MenuItem(r); break;
-    case 13: SelectMenuLine(r); break;
-    case 23: ModeChange(r); break;
-    case 24: Redraw(r); break;
-    case 25: NamedCommand(r); break;
-    case 31: TextAt(r); break;
-    case 38: CadDefineViewportRequest(r.bytes, r.size, FALSE); break;
-    case 102: CadDefineViewportRequest(r.bytes, r.size, TRUE); break;
-    case 39: CadDeleteViewportRequest(r.bytes, r.size); break;
-    case 40: CadSetWindowRequest(r.bytes, r.size, FALSE); break;
-    case 103: CadSetWindowRequest(r.bytes, r.size, TRUE); break;
-    case 44: CadViewParametersRequest(r.bytes, r.size); break;
-    case 45: FillBackgroundRect(r); break;
-    case 47: Poll(r); break;
-    case 51: ShowHostMessage(r); break;
-    case 57: InitialiseDisplay(r); break;
-    case 65: FetchWindowEvent(r, FALSE); break;
-    case 104: FetchWindowEvent(r, TRUE); break;
-    case 66: CadMoveViewportRequest(r.bytes, r.size); break;
-    case 67: record.PutStatus(0x30); break;
-    case 72: break;  // no render bitmap is ever saved
-    case 73: CadDottedLineRequest(r.bytes, r.size); break;
-    case 96: CadHighlightLineRequest(r.context, r.bytes, r.size); break;
-    case 97: EnterVectorBatch(&list); break;
-    case 101: FilledPolygon(r, TRUE); break;
-    case 133: Polyline(r); break;
-    case 135: CopyIntoBacking(r); break;
-    case 136: FullRepaint(r); break;
+    case 12:
+      MenuItem(r);
+      break;
+    case 13:
+      SelectMenuLine(r);
+      break;
+    case 23:
+      ModeChange(r);
+      break;
+    case 24:
+      Redraw(r);
+      break;
+    case 25:
+      NamedCommand(r);
+      break;
+    case 31:
+      TextAt(r);
+      break;
+    case 38:
+      CadDefineViewportRequest(r.bytes, r.size, FALSE);
+      break;
+    case 102:
+      CadDefineViewportRequest(r.bytes, r.size, TRUE);
+      break;
+    case 39:
+      CadDeleteViewportRequest(r.bytes, r.size);
+      break;
+    case 40:
+      CadSetWindowRequest(r.bytes, r.size, FALSE);
+      break;
+    case 103:
+      CadSetWindowRequest(r.bytes, r.size, TRUE);
+      break;
+    case 44:
+      CadViewParametersRequest(r.bytes, r.size);
+      break;
+    case 45:
+      FillBackgroundRect(r);
+      break;
+    case 47:
+      Poll(r);
+      break;
+    case 51:
+      ShowHostMessage(r);
+      break;
+    case 57:
+      InitialiseDisplay(r);
+      break;
+    case 65:
+      FetchWindowEvent(r, FALSE);
+      break;
+    case 104:
+      FetchWindowEvent(r, TRUE);
+      break;
+    case 66:
+      CadMoveViewportRequest(r.bytes, r.size);
+      break;
+    case 67:
+      record.PutStatus(0x30);
+      break;
+    case 72:
+      break;  // no render bitmap is ever saved
+    case 73:
+      CadDottedLineRequest(r.bytes, r.size);
+      break;
+    case 96:
+      CadHighlightLineRequest(r.context, r.bytes, r.size);
+      break;
+    case 97:
+      EnterVectorBatch(&list);
+      break;
+    case 101:
+      FilledPolygon(r, TRUE);
+      break;
+    case 133:
+      Polyline(r);
+      break;
+    case 135:
+      CopyIntoBacking(r);
+      break;
+    case 136:
+      FullRepaint(r);
+      break;
     case 75:
     case 77:
     case 2001:
@@ -693,7 +771,8 @@ void Perform(Request& r) {
       g_renderInfo.viewportNumber = CadDeviceWord(r.device, CAD_DEV_RENDER_VIEWPORT);
       CadRenderRequest(r.device, r.bytes, r.size, &g_renderInfo);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -740,42 +819,97 @@ void CadRaiseWindowEvent(LONG x0, LONG y0, LONG x1, LONG y1) {
 
 UINT CadRequestBytes(const BYTE* request) {
   switch (Word(request)) {
-    case 2: case 9: case 10: case 13: case 39: case 67: case 72: case 7: case 8: case 19: case 98: case 99:
+    case 2:
+    case 9:
+    case 10:
+    case 13:
+    case 39:
+    case 67:
+    case 72:
+    case 7:
+    case 8:
+    case 19:
+    case 98:
+    case 99:
       return 4;
-    case 3: case 4: case 135: case 136: return 6;
-    case 5: case 32: return 14;
-    case 6: return 58;
-    case 11: case 12: return CountedBytes(request, 6, 4, 1, CAD_MAX_TEXT_CHARS);
-    case 23: return 12;
-    case 24: return 8;
-    case 25: return 14;
-    case 31: return CountedBytes(request, 14, 8, 1, CAD_MAX_TEXT_CHARS);
-    case 38: return 16;
-    case 102: return 20;
-    case 40: return 16;
-    case 103: return 24;
-    case 44: return 40;
-    case 45: return 10;
-    case 47: return 24;
-    case 51: return 6 + CAD_MAX_MESSAGE_CHARS;
-    case 1: case 57: return 54;
-    case 65: return 16;
-    case 104: return 24;
-    case 66: return 12;
-    case 73: case 96: return 26;
-    case 97: return CountedBytes(request, 6, 4, VECTOR_ENTRY_BYTES, CAD_MAX_VECTOR_ENTRIES);
-    case 101: return 106;
-    case 133: return CountedBytes(request, 10, 8, 8, CAD_MAX_POLYLINE_POINTS);
-    case 75: return 82;
-    case 77: case 2008: case 2016: return 10;
-    case 2001: case 2005: return 86;
-    case 2009: return 4;
-    case 2010: return 50;
-    case 2013: return 102;
-    case 2014: return CountedBytes(request, 12, 10, 1, 3 * CAD_MAX_SCAN_LINE_PIXELS);  // count in bytes
-    case 2015: return CountedBytes(request, 12, 10, 3, CAD_MAX_SCAN_LINE_PIXELS);      // count in pixels
-    case 2057: return 52;
-    default: return 4;
+    case 3:
+    case 4:
+    case 135:
+    case 136:
+      return 6;
+    case 5:
+    case 32:
+      return 14;
+    case 6:
+      return 58;
+    case 11:
+    case 12:
+      return CountedBytes(request, 6, 4, 1, CAD_MAX_TEXT_CHARS);
+    case 23:
+      return 12;
+    case 24:
+      return 8;
+    case 25:
+      return 14;
+    case 31:
+      return CountedBytes(request, 14, 8, 1, CAD_MAX_TEXT_CHARS);
+    case 38:
+      return 16;
+    case 102:
+      return 20;
+    case 40:
+      return 16;
+    case 103:
+      return 24;
+    case 44:
+      return 40;
+    case 45:
+      return 10;
+    case 47:
+      return 24;
+    case 51:
+      return 6 + CAD_MAX_MESSAGE_CHARS;
+    case 1:
+    case 57:
+      return 54;
+    case 65:
+      return 16;
+    case 104:
+      return 24;
+    case 66:
+      return 12;
+    case 73:
+    case 96:
+      return 26;
+    case 97:
+      return CountedBytes(request, 6, 4, VECTOR_ENTRY_BYTES, CAD_MAX_VECTOR_ENTRIES);
+    case 101:
+      return 106;
+    case 133:
+      return CountedBytes(request, 10, 8, 8, CAD_MAX_POLYLINE_POINTS);
+    case 75:
+      return 82;
+    case 77:
+    case 2008:
+    case 2016:
+      return 10;
+    case 2001:
+    case 2005:
+      return 86;
+    case 2009:
+      return 4;
+    case 2010:
+      return 50;
+    case 2013:
+      return 102;
+    case 2014:
+      return CountedBytes(request, 12, 10, 1, 3 * CAD_MAX_SCAN_LINE_PIXELS);  // count in bytes
+    case 2015:
+      return CountedBytes(request, 12, 10, 3, CAD_MAX_SCAN_LINE_PIXELS);  // count in pixels
+    case 2057:
+      return 52;
+    default:
+      return 4;
   }
 }
 
@@ -789,8 +923,7 @@ extern "C" SHORT WINAPI CadDispatch(CadDriverContext* context, BYTE* device, BYT
     FillWithRop(copy, ClearRect(context), BackgroundBrush(device));
   }
   const BOOL open = (CadDeviceDword(device, CAD_DEV_DRIVER_FLAGS) & CAD_DRIVER_OPEN) && context->device == device;
-  if (open || !NeedsOpenDriver(r.code))
-    Perform(r);
+  if (open || !NeedsOpenDriver(r.code)) Perform(r);
   if (!g_state.hold) orvResetAll();
   return 1;
 }

@@ -15,10 +15,10 @@
 #define CAD_CONFIG_TEXT "Fake config data for dsorvane.dll"
 
 // The most entries a request may carry; a larger count in the record is cut to these.
-#define CAD_MAX_VECTOR_ENTRIES 512   // request 97
-#define CAD_MAX_POLYLINE_POINTS 4096  // request 133
-#define CAD_MAX_TEXT_CHARS 255        // requests 11, 12, 31
-#define CAD_MAX_MESSAGE_CHARS 1024    // request 51
+#define CAD_MAX_VECTOR_ENTRIES 512     // request 97
+#define CAD_MAX_POLYLINE_POINTS 4096   // request 133
+#define CAD_MAX_TEXT_CHARS 255         // requests 11, 12, 31
+#define CAD_MAX_MESSAGE_CHARS 1024     // request 51
 #define CAD_MAX_SCAN_LINE_PIXELS 4096  // requests 2014 and 2015
 
 extern "C" {
@@ -42,14 +42,14 @@ UINT CadRequestBytes(const BYTE* request);
 
 // The driver-wide state of the dispatcher (one open driver per process).
 typedef struct CadDispatchState {
-  BOOL firstOpen;        // set at load and by close: no driver is open
-  BOOL hwplAvailable;    // orvDisplayInit at open
+  BOOL firstOpen;      // set at load and by close: no driver is open
+  BOOL hwplAvailable;  // orvDisplayInit at open
   BYTE* currentDevice;
-  BOOL widthDecided;     // the coordinate width is decided once per load
-  BOOL wide;             // 32-bit display-list coordinates
-  BOOL hold;             // keep the acceleration state across requests
+  BOOL widthDecided;  // the coordinate width is decided once per load
+  BOOL wide;          // 32-bit display-list coordinates
+  BOOL hold;          // keep the acceleration state across requests
   BOOL interactive;
-  BOOL spyGlassTried;    // the first mode change -1 has been seen
+  BOOL spyGlassTried;  // the first mode change -1 has been seen
   const char* pendingCommand;
   BOOL eventPending;
   LONG eventRect[4];

@@ -10,12 +10,18 @@ namespace cad_module::testing {
 
 COLORREF PaletteColour(int index) {
   switch (index) {
-    case 0: return RGB(0, 0, 0);
-    case 1: return RGB(255, 0, 0);
-    case 2: return RGB(0, 0, 255);
-    case 3: return RGB(0, 255, 0);
-    case 7: return RGB(255, 255, 255);
-    default: return RGB(index, index, 128);
+    case 0:
+      return RGB(0, 0, 0);
+    case 1:
+      return RGB(255, 0, 0);
+    case 2:
+      return RGB(0, 0, 255);
+    case 3:
+      return RGB(0, 255, 0);
+    case 7:
+      return RGB(255, 255, 255);
+    default:
+      return RGB(index, index, 128);
   }
 }
 
@@ -67,7 +73,8 @@ void DriverHost::SetUp() {
     ++fatalExits_;
     throw std::runtime_error("FatalExit(" + std::to_string(code) + ")");
   });
-  WriteStationFile("C:\\WINDOWS\\SYSTEM.INI", "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=ovx8.drv\r\n\r\n[drivers]\r\n");
+  WriteStationFile("C:\\WINDOWS\\SYSTEM.INI",
+                   "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=ovx8.drv\r\n\r\n[drivers]\r\n");
   hwpl16_ = LoadLibraryA("hwpl16.DLL");
   ASSERT_NE(hwpl16_, nullptr);
   auto control = reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
@@ -137,8 +144,8 @@ void DriverHost::TearDown() {
   if (driver_) FreeLibrary(driver_);
   if (dc_) ReleaseDC(window_, dc_);
   if (window_) DestroyWindow(window_);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(palette_), static_cast<HGDIOBJ>(background_),
-                         static_cast<HGDIOBJ>(menuBrush_)})
+  for (HGDIOBJ object :
+       {static_cast<HGDIOBJ>(palette_), static_cast<HGDIOBJ>(background_), static_cast<HGDIOBJ>(menuBrush_)})
     if (object) DeleteObject(object);
   if (control_) control_->Reset();
   if (hwpl16_) FreeLibrary(hwpl16_);

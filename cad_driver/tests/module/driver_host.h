@@ -4,9 +4,10 @@
 // stand-in acceleration library draws what is posted to it there too.
 #pragma once
 
+#include <windows.h>
+
 #include <host_testing/station_fixture.h>
 #include <hwpl16_control.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -65,16 +66,16 @@ struct Record {
 // Requests as the host sends them.
 Record DefineViewport(WORD number, LONG x0, LONG y0, LONG x1, LONG y1);  // 102: device pixels, y upwards
 Record SetWindow(WORD number, LONG x0, LONG y0, LONG x1, LONG y1);       // 103: 32-bit virtual window
-Record Redraw(WORD flags, WORD viewport);                                 // 24
-Record Clear(WORD viewport);                                              // 3
+Record Redraw(WORD flags, WORD viewport);                                // 24
+Record Clear(WORD viewport);                                             // 3
 struct Vector {
   SHORT colour;
   LONG x1, y1, x2, y2;
   WORD viewport;
 };
-Record VectorBatch(const std::vector<Vector>& vectors);  // 97
+Record VectorBatch(const std::vector<Vector>& vectors);                                      // 97
 Record Polyline(WORD viewport, SHORT colour, WORD style, const std::vector<POINT>& points);  // 133
-Record Polygon32(WORD viewport, SHORT colour, const std::vector<POINT>& points);            // 101
+Record Polygon32(WORD viewport, SHORT colour, const std::vector<POINT>& points);             // 101
 
 using Entry = SHORT(WINAPI*)(void* context, BYTE* device, BYTE* request);
 
@@ -109,9 +110,9 @@ class DriverHost : public host::testing::StationTest {
   size_t LiveHandles() const;
 
   HMODULE driver_ = nullptr;
-  const BYTE* (WINAPI* dsadi_)(DWORD, DWORD) = nullptr;
-  void* (WINAPI* init_)(DWORD) = nullptr;
-  void (WINAPI* clsapp_)(void*) = nullptr;
+  const BYTE*(WINAPI* dsadi_)(DWORD, DWORD) = nullptr;
+  void*(WINAPI* init_)(DWORD) = nullptr;
+  void(WINAPI* clsapp_)(void*) = nullptr;
   Entry configure_ = nullptr;
   Entry dispatch_ = nullptr;
   void* context_ = nullptr;

@@ -13,10 +13,10 @@ constexpr WORD kUnchanged = 0xBEEF;  // the status the host set, left alone
 constexpr RECT kViewport = {0, 0, 200, 150};
 
 enum class Effect {
-  kNothing,   // no post, the screen as it was
-  kScreen,    // the screen changed, nothing posted
-  kAdapter,   // packets were posted
-  kAny,       // not looked at
+  kNothing,  // no post, the screen as it was
+  kScreen,   // the screen changed, nothing posted
+  kAdapter,  // packets were posted
+  kAny,      // not looked at
 };
 
 class Requests : public DriverHost {
@@ -73,13 +73,20 @@ const std::vector<Row>& Table() {
       {"3 clear all", [] { return Rec(3, 6); }, 0, Effect::kScreen, [](Requests& t) { t.DrawSomething(); }},
       {"3 clear a missing viewport", [] { return Rec(3, 6).Word(4, 9); }, 0, Effect::kNothing},
       {"4 point", [] { return Rec(4, 6).Word(2, 20).Word(4, 300); }, kUnchanged, Effect::kScreen},
-      {"5 vector", [] { return Rec(5, 14).Word(2, 10).Word(4, 300).Word(6, 150).Word(8, 300).Word(10, 2); },
-       kUnchanged, Effect::kScreen},
+      {"5 vector", [] { return Rec(5, 14).Word(2, 10).Word(4, 300).Word(6, 150).Word(8, 300).Word(10, 2); }, kUnchanged,
+       Effect::kScreen},
       {"32 vector", [] { return Rec(32, 14).Word(2, 10).Word(4, 300).Word(6, 150).Word(8, 310).Word(10, 2); },
        kUnchanged, Effect::kScreen},
       {"6 polygon drawn with GDI",
        [] {
-         return Rec(6, 58).Word(2, 3).Word(6, 3).Word(8, 300).Word(10, 300).Word(12, 350).Word(14, 300).Word(16, 320)
+         return Rec(6, 58)
+             .Word(2, 3)
+             .Word(6, 3)
+             .Word(8, 300)
+             .Word(10, 300)
+             .Word(12, 350)
+             .Word(14, 300)
+             .Word(16, 320)
              .Word(18, 350);
        },
        kUnchanged, Effect::kScreen},
@@ -111,7 +118,8 @@ const std::vector<Row>& Table() {
       {"25 swiftvue in lower case", [] { return Rec(25, 14).Word(4, 8).Text(6, "swiftvue"); }, 0, Effect::kNothing},
       {"31 text", [] { return Rec(31, 20).Word(2, 2).Word(4, 2).Word(8, 5).Word(10, 7).Word(12, 1).Text(14, "HELLO"); },
        kUnchanged, Effect::kScreen},
-      {"38 define", [] { return Rec(38, 16).Word(2, 2).Word(4, 220).Word(8, 300).Word(10, 100).Word(12, 100).Word(14, 100); },
+      {"38 define",
+       [] { return Rec(38, 16).Word(2, 2).Word(4, 220).Word(8, 300).Word(10, 100).Word(12, 100).Word(14, 100); },
        kUnchanged, Effect::kAdapter},
       {"38 define viewport 0", [] { return Rec(38, 16).Word(8, 10).Word(10, 10); }, 0, Effect::kNothing},
       {"39 delete a missing viewport", [] { return Rec(39, 4).Word(2, 9); }, 0, Effect::kNothing},
@@ -133,15 +141,31 @@ const std::vector<Row>& Table() {
       {"73 dotted line on a missing viewport", [] { return DottedLine(9); }, 0, Effect::kNothing},
       {"96 highlight line", [] { return HighlightLine(1); }, kUnchanged, Effect::kAdapter},
       {"96 highlight line on a missing viewport", [] { return HighlightLine(9); }, 0, Effect::kNothing},
-      {"97 vectors", [] { return VectorBatch({{1, 0, 0, 50, 50, 1}, {1, 50, 50, 90, 10, 1}}); }, kUnchanged,
-       Effect::kAny},
-      {"133 polyline", [] { return Polyline(1, 2, 0, {{0, 0}, {40, 40}, {80, 0}}); }, kUnchanged, Effect::kAdapter},
-      {"133 polyline on a missing viewport", [] { return Polyline(9, 2, 0, {{0, 0}, {40, 40}}); }, 0,
-       Effect::kNothing},
-      {"101 polygon queued", [] { return Polygon32(1, 3, {{10, 10}, {60, 10}, {30, 50}}); }, kUnchanged,
-       Effect::kNothing},
-      {"101 polygon on a missing viewport", [] { return Polygon32(9, 3, {{10, 10}, {60, 10}, {30, 50}}); }, 0,
-       Effect::kNothing},
+      {"97 vectors",
+       [] {
+         return VectorBatch({{1, 0, 0, 50, 50, 1}, {1, 50, 50, 90, 10, 1}});
+       },
+       kUnchanged, Effect::kAny},
+      {"133 polyline",
+       [] {
+         return Polyline(1, 2, 0, {{0, 0}, {40, 40}, {80, 0}});
+       },
+       kUnchanged, Effect::kAdapter},
+      {"133 polyline on a missing viewport",
+       [] {
+         return Polyline(9, 2, 0, {{0, 0}, {40, 40}});
+       },
+       0, Effect::kNothing},
+      {"101 polygon queued",
+       [] {
+         return Polygon32(1, 3, {{10, 10}, {60, 10}, {30, 50}});
+       },
+       kUnchanged, Effect::kNothing},
+      {"101 polygon on a missing viewport",
+       [] {
+         return Polygon32(9, 3, {{10, 10}, {60, 10}, {30, 50}});
+       },
+       0, Effect::kNothing},
       {"2014 scan line out",
        [] {
          Record r(2014, 12 + 60);

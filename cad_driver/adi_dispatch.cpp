@@ -105,6 +105,9 @@ COLORREF CodeColour(const Request& r, SHORT code) {
   return PALETTEINDEX(resolved);
 }
 
+// GDI works in 16-bit coordinates: a 32-bit value from the host is held to that range before it is drawn.
+LONG GdiCoordinate(LONG value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
+
 BOOL ViewportKnown(WORD number) { return number == 0 || CadFindViewport(number) != nullptr; }
 
 // ---- Open, initialise, close
@@ -459,7 +462,7 @@ void FilledPolygon(Request& r, BOOL wide) {
   if (count > POLYGON_MAX_POINTS) count = POLYGON_MAX_POINTS;
   POINT points[POLYGON_MAX_POINTS];
   for (UINT i = 0; i < count; ++i)
-    points[i] = wide ? POINT{record.Long(8 + 8 * i), record.Long(12 + 8 * i)}
+    points[i] = wide ? POINT{GdiCoordinate(record.Long(8 + 8 * i)), GdiCoordinate(record.Long(12 + 8 * i))}
                      : POINT{record.Short(8 + 4 * i), record.Short(10 + 4 * i)};
   CadFillPolygonGdi(r.context, points, count, ClampColourCode(record.Short(2)), record.Word(4));
 }

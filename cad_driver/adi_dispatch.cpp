@@ -488,11 +488,13 @@ void Polyline(Request& r) {
   CadRequestRecord(copy.data(), r.size).PutWord(4, static_cast<WORD>(ClampColourCode(record.Short(4))));
   DL_REQUEST list = {copy.data(), r.size};
   EnterPolyline(&list);
-  // Segments of a polyline in a highlight style join the highlight list a full repaint draws again.
+  // Style bit 14 also draws each segment into the backing copy; bits 0x130 keep the segments in the highlight
+  // list a full repaint draws again.
   const WORD style = record.Word(6);
-  if (!(style & CAD_HIGHLIGHT_LISTED_STYLES)) return;
+  if (!(style & (CAD_HIGHLIGHT_LISTED_STYLES | CAD_HIGHLIGHT_BACKING_COPY))) return;
   UINT count = record.Word(8);
   if (count > (r.size - 10) / 8) count = (r.size - 10) / 8;
+  bool listFull = false;
   for (UINT i = 1; i < count; ++i) {
     CadHighlightSegment segment = {record.Long(10 + 8 * (i - 1)),
                                    record.Long(14 + 8 * (i - 1)),
@@ -502,7 +504,8 @@ void Polyline(Request& r) {
                                    viewport,
                                    style,
                                    0};
-    if (CadToggleHighlight(&segment) == CAD_TOGGLE_FULL) break;
+    if (style & CAD_HIGHLIGHT_BACKING_COPY) CadCopySegmentToBacking(r.context, &segment);
+    if ((style & CAD_HIGHLIGHT_LISTED_STYLES) && !listFull) listFull = CadToggleHighlight(&segment) == CAD_TOGGLE_FULL;
   }
 }
 

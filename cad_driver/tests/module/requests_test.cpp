@@ -366,3 +366,24 @@ TEST_F(Requests, CopyIntoTheBackingCopy) {
 
 }  // namespace
 }  // namespace cad_module::testing
+
+namespace cad_module::testing {
+namespace {
+
+TEST_F(Requests, PolylineStyleBit14AlsoDrawsIntoTheBackingCopy) {
+  auto copy = reinterpret_cast<HDC>(static_cast<UINT_PTR>(DeviceDword(kCopyDC)));
+  ASSERT_NE(copy, nullptr);
+  auto drawnInBacking = [&] {
+    size_t drawn = 0;
+    for (LONG y = 0; y < 150; ++y)  // the viewport is the top left of the window
+      for (LONG x = 0; x < 200; ++x) drawn += GetPixel(copy, x, y) != RGB(255, 255, 255);
+    return drawn;
+  };
+  Send(Polyline(1, 2, 0, {{10, 10}, {150, 10}, {150, 100}}));
+  EXPECT_EQ(drawnInBacking(), 0u) << "style 0 draws through the adapter only";
+  Send(Polyline(1, 2, 0x4000, {{10, 10}, {150, 10}, {150, 100}}));
+  EXPECT_GE(drawnInBacking(), 140u + 90u);
+}
+
+}  // namespace
+}  // namespace cad_module::testing

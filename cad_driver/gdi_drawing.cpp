@@ -434,6 +434,10 @@ void CadReleaseBackingCopy(CadDriverContext* context) {
   CadSetDeviceDword(device, CAD_DEV_COPY_DC, 0);
 }
 
+void CadCopySegmentToBacking(CadDriverContext* context, const CadHighlightSegment* segment) {
+  if (context && segment) CopyHighlightToBacking(context, *segment);
+}
+
 CadToggleResult CadToggleHighlight(const CadHighlightSegment* segment) {
   return g_highlights.Toggle(*segment, SameSegment);
 }

@@ -73,5 +73,9 @@ BOOL CadDottedLineRequest(BYTE* request, UINT bytes);
 // with the background brush, in the backing copy too when mirroring. Always answers status 0; FALSE (nothing
 // cleared or dropped) for a viewport that does not exist.
 BOOL CadClearRequest(CadDriverContext* context, BYTE* request, UINT bytes);
+// Draws a segment (virtual coordinates of its viewport) with GDI into the backing copy, as request 96 does for
+// style bit 14: the pending-clear flag is set and, the first time after a full repaint, the clear rectangle
+// is filled in both DCs first.
+void CadCopySegmentToBacking(CadDriverContext* context, const CadHighlightSegment* segment);
 // After a full repaint: every dotted line, then every highlight segment, then the batch is flushed.
 void CadRedrawLineLists(void);

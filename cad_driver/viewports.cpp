@@ -87,9 +87,9 @@ void StoreDeviceRectangle(CadViewport* viewport, LONG x0, LONG y0, LONG x1, LONG
 
 void ComputeScale(CadViewport* viewport) {
   viewport->scaleX = UnsignedRatio(static_cast<DWORD>(viewport->width) << 16,
-                                   static_cast<DWORD>(viewport->windowX1 - viewport->windowX0 + 1));
+                                   static_cast<DWORD>(viewport->windowX1) - static_cast<DWORD>(viewport->windowX0) + 1);
   viewport->scaleY = UnsignedRatio(static_cast<DWORD>(viewport->height) << 16,
-                                   static_cast<DWORD>(viewport->windowY1 - viewport->windowY0 + 1));
+                                   static_cast<DWORD>(viewport->windowY1) - static_cast<DWORD>(viewport->windowY0) + 1);
 }
 
 void Unlink(CadViewport* viewport) {

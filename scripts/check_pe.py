@@ -18,11 +18,10 @@ import sys
 SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
                     "comctl32.dll", "shell32.dll", "msvcrt.dll"}
 # Files the build must produce, with their kind: what is checked comes from modules.txt, so a module added
-# to the build is checked without a change here; this table makes sure none goes missing. Add DSORV32A.DLL
-# when it lands.
+# to the build is checked without a change here; this table makes sure none goes missing.
 REQUIRED = {"CLRCPL.DLL": "dll", "M_COLOR.DLL": "dll", "hwpl32.DLL": "dll", "OVXMON.DLL": "dll", "M_MON.DLL": "dll",
             "ovxPVue.EXE": "exe", "m_pvue.dll": "dll", "ovxTShift.EXE": "exe", "m_tshift.dll": "dll",
-            "ADIRES32.DLL": "dll"}
+            "ADIRES32.DLL": "dll", "DSORV32A.DLL": "dll"}
 DEF_KEYWORDS = ("LIBRARY", "NAME", "DESCRIPTION", "EXPORTS", "SECTIONS", "HEAPSIZE", "STACKSIZE", "VERSION")
 
 

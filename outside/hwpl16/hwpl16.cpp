@@ -535,8 +535,9 @@ Library& TheLibrary() {
 
 extern "C" {
 
-DWORD WINAPI UTInit(DWORD callbackTo32, DWORD segBuffer) {
-  return hwpl16::TheLibrary().Initialise(callbackTo32, segBuffer);
+// The type the thunk calls it through (UTINITPROC): calling it through another is undefined.
+DWORD WINAPI UTInit(host::thunk16::UT16CBPROC callbackTo32, DWORD segBuffer) {
+  return hwpl16::TheLibrary().Initialise(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(callbackTo32)), segBuffer);
 }
 
 DWORD WINAPI UTProc(DWORD segBlock, DWORD function) { return hwpl16::TheLibrary().Proc(segBlock, function); }

@@ -14,14 +14,16 @@ static int RunInstance() {
 }
 
 // "fatal": a second thread waits for ever while the first calls FatalExit(5), which ends both.
-static DWORD WINAPI WaitForEver(LPVOID) {
+static DWORD WINAPI WaitForEver(LPVOID started) {
   OutputDebugStringA("TESTPROG waiting\n");
+  SetEvent((HANDLE)started);
   for (;;) Sleep(10);
 }
 
 static int RunFatal() {
-  HANDLE waiter = CreateThread(NULL, 0, WaitForEver, NULL, 0, NULL);
-  Sleep(20);
+  HANDLE started = CreateEventA(NULL, TRUE, FALSE, NULL);
+  HANDLE waiter = CreateThread(NULL, 0, WaitForEver, started, 0, NULL);
+  WaitForSingleObject(started, 10000);
   FatalExit(5);
   CloseHandle(waiter);
   return 9;  // never reached

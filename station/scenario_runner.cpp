@@ -612,14 +612,16 @@ class Runner {
       char text[128] = "";
       GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       if (plain(text) != plain(item)) continue;
-      if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED))
-        return "the menu bar item " + Quoted(item) + " is disabled";
+      const std::string what = "the menu bar item " + Quoted(item);
+      if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) return what + " is disabled";
       RECT area;
-      if (!GetMenuItemRect(window, bar, static_cast<UINT>(i), &area)) return "the menu bar item " + Quoted(item) + " is not shown";
-      if (auto error = ClickAt(window, area, "the menu bar item " + Quoted(item))) return error;
-      if (GetSubMenu(bar, i) &&
-          !WaitFor(kSettleMs, [] { HWND shown = FindWindowA("#32768", nullptr); return shown && IsWindowVisible(shown); }))
-        return "the menu bar item " + Quoted(item) + " opened no menu";
+      if (!GetMenuItemRect(window, bar, static_cast<UINT>(i), &area)) return what + " is not shown";
+      if (auto error = ClickAt(window, area, what)) return error;
+      auto dropped = [] {
+        HWND shown = FindWindowA("#32768", nullptr);
+        return shown && IsWindowVisible(shown);
+      };
+      if (GetSubMenu(bar, i) && !WaitFor(kSettleMs, dropped)) return what + " opened no menu";
       return std::nullopt;
     }
     return Quoted(TextOf(window)) + " has no menu bar item " + Quoted(item);

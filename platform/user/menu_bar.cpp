@@ -6,11 +6,11 @@
 // choice, a posted WM_COMMAND.
 #include <host/station.h>
 
-#include "user/controls.h"
-#include "user/user_internal.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "user/controls.h"
+#include "user/user_internal.h"
 
 namespace host::user {
 namespace {
@@ -42,9 +42,7 @@ int SelectionOf(HWND hwnd) {
   return found == Selections().end() ? -1 : found->second;
 }
 
-HFONT BarFont() {
-  return CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-}
+HFONT BarFont() { return CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif"); }
 
 bool Inactive(const MenuItemRecord& item) { return item.state & (MF_GRAYED | MF_DISABLED); }
 
@@ -84,7 +82,8 @@ BarLayout LayBar(HWND hwnd) {
       DrawTextA(dc, records[i].text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
       width = r.right - r.left + 2 * kBarItemPadding;
     }
-    if (rightFrom == records.size() && (GetMenuState(layout.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_RIGHTJUSTIFY))
+    if (rightFrom == records.size() &&
+        (GetMenuState(layout.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_RIGHTJUSTIFY))
       rightFrom = i;
     item.rect = {x, layout.bar.top, x + width, layout.bar.bottom};
     x += width;
@@ -144,7 +143,8 @@ int MnemonicItem(const BarLayout& layout, UINT letter) {
         ++k;
         continue;
       }
-      if (static_cast<UINT>(std::toupper(static_cast<unsigned char>(text[k + 1]))) == wanted) return static_cast<int>(i);
+      if (static_cast<UINT>(std::toupper(static_cast<unsigned char>(text[k + 1]))) == wanted)
+        return static_cast<int>(i);
       break;
     }
   }
@@ -450,7 +450,8 @@ void DrawMenuBarItems(HWND hwnd, HDC windowDC) {
   HGDIOBJ oldFont = SelectObject(windowDC, font);
   int oldMode = SetBkMode(windowDC, TRANSPARENT);
   for (size_t i = 0; i < layout.items.size(); ++i)
-    if (layout.items[i].rect.left < layout.bar.right) DrawBarItem(windowDC, layout.items[i], static_cast<int>(i) == selected);
+    if (layout.items[i].rect.left < layout.bar.right)
+      DrawBarItem(windowDC, layout.items[i], static_cast<int>(i) == selected);
   SetBkMode(windowDC, oldMode);
   SelectObject(windowDC, oldFont);
   DeleteObject(font);

@@ -21,8 +21,14 @@ bool g_watchAll;
 
 bool Watched(UINT msg) {
   switch (msg) {
-    case WM_SYSCOMMAND: case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_MOVE: case WM_SIZE:
-    case WM_SHOWWINDOW: case WM_QUERYOPEN: case WM_USER:
+    case WM_SYSCOMMAND:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+    case WM_QUERYOPEN:
+    case WM_USER:
       return true;
   }
   return g_watchAll;
@@ -70,16 +76,15 @@ TEST_F(HookSubclass, TheHookSeesEachSentMessageBeforeTheSubclassAsTheWindowIsMin
       {"SC_MINIMIZE",
        [] { SendMessageA(g_main, WM_SYSCOMMAND, SC_MINIMIZE, 0); },
        {"hook WM_SYSCOMMAND", "sub WM_SYSCOMMAND", "hook WM_WINDOWPOSCHANGING", "sub WM_WINDOWPOSCHANGING",
-        "hook WM_WINDOWPOSCHANGED", "sub WM_WINDOWPOSCHANGED", "hook WM_MOVE", "sub WM_MOVE", "hook WM_SIZE SIZE_MINIMIZED",
-        "sub WM_SIZE SIZE_MINIMIZED"},
+        "hook WM_WINDOWPOSCHANGED", "sub WM_WINDOWPOSCHANGED", "hook WM_MOVE", "sub WM_MOVE",
+        "hook WM_SIZE SIZE_MINIMIZED", "sub WM_SIZE SIZE_MINIMIZED"},
        true,
        {0, screenHeight - 24, 160, screenHeight}},
       {"SC_RESTORE",
        [] { SendMessageA(g_main, WM_SYSCOMMAND, SC_RESTORE, 0); },
-       {"hook WM_SYSCOMMAND", "sub WM_SYSCOMMAND", "hook WM_QUERYOPEN", "sub WM_QUERYOPEN",
-        "hook WM_WINDOWPOSCHANGING", "sub WM_WINDOWPOSCHANGING", "hook WM_WINDOWPOSCHANGED",
-        "sub WM_WINDOWPOSCHANGED", "hook WM_MOVE", "sub WM_MOVE", "hook WM_SIZE SIZE_RESTORED",
-        "sub WM_SIZE SIZE_RESTORED"},
+       {"hook WM_SYSCOMMAND", "sub WM_SYSCOMMAND", "hook WM_QUERYOPEN", "sub WM_QUERYOPEN", "hook WM_WINDOWPOSCHANGING",
+        "sub WM_WINDOWPOSCHANGING", "hook WM_WINDOWPOSCHANGED", "sub WM_WINDOWPOSCHANGED", "hook WM_MOVE",
+        "sub WM_MOVE", "hook WM_SIZE SIZE_RESTORED", "sub WM_SIZE SIZE_RESTORED"},
        false,
        {100, 100, 500, 400}},
       {"ShowWindow SW_MINIMIZE",
@@ -146,7 +151,8 @@ TEST_F(HookSubclass, TheHookSeesEachSentMessageBeforeTheSubclassAsTheWindowIsMin
 
   // Unhooked and the procedure put back: neither sees anything more.
   EXPECT_TRUE(UnhookWindowsHookEx(g_hook));
-  EXPECT_EQ(SetWindowLongA(g_main, GWL_WNDPROC, reinterpret_cast<LONG>(g_previous)), reinterpret_cast<LONG>(WatchingSubclass));
+  EXPECT_EQ(SetWindowLongA(g_main, GWL_WNDPROC, reinterpret_cast<LONG>(g_previous)),
+            reinterpret_cast<LONG>(WatchingSubclass));
   g_seen.clear();
   SendMessageA(g_main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(g_seen.empty());

@@ -63,7 +63,7 @@ class MenuBar : public UserTest {
     return menu == bar ? "bar" : menu == file ? "file" : menu == view ? "view" : menu ? "?" : "null";
   }
   static std::string Flags(UINT flags) {
-    const std::pair<UINT, const char*> names[] = {{MF_GRAYED, "GRAYED"}, {MF_DISABLED, "DISABLED"},
+    const std::pair<UINT, const char*> names[] = {{MF_GRAYED, "GRAYED"},   {MF_DISABLED, "DISABLED"},
                                                   {MF_CHECKED, "CHECKED"}, {MF_POPUP, "POPUP"},
                                                   {MF_HILITE, "HILITE"},   {MF_MOUSESELECT, "MOUSE"}};
     std::string text;
@@ -84,9 +84,15 @@ class MenuBar : public UserTest {
           else if ((e.wParam & 0xFFF0) == SC_MOUSEMENU)
             lines.push_back("SC_MOUSEMENU");
           break;
-        case WM_ENTERMENULOOP: lines.push_back("ENTERMENULOOP " + std::to_string(e.wParam)); break;
-        case WM_EXITMENULOOP: lines.push_back("EXITMENULOOP " + std::to_string(e.wParam)); break;
-        case WM_INITMENU: lines.push_back("INITMENU " + MenuName(static_cast<LPARAM>(e.wParam))); break;
+        case WM_ENTERMENULOOP:
+          lines.push_back("ENTERMENULOOP " + std::to_string(e.wParam));
+          break;
+        case WM_EXITMENULOOP:
+          lines.push_back("EXITMENULOOP " + std::to_string(e.wParam));
+          break;
+        case WM_INITMENU:
+          lines.push_back("INITMENU " + MenuName(static_cast<LPARAM>(e.wParam)));
+          break;
         case WM_INITMENUPOPUP:
           lines.push_back("INITMENUPOPUP " + MenuName(static_cast<LPARAM>(e.wParam)) + " " +
                           std::to_string(LOWORD(e.lParam)) + (HIWORD(e.lParam) ? " system" : ""));
@@ -98,7 +104,9 @@ class MenuBar : public UserTest {
             lines.push_back("MENUSELECT " + MenuName(e.lParam) + " " + std::to_string(LOWORD(e.wParam)) + " " +
                             Flags(HIWORD(e.wParam)));
           break;
-        case WM_COMMAND: lines.push_back("COMMAND " + std::to_string(LOWORD(e.wParam))); break;
+        case WM_COMMAND:
+          lines.push_back("COMMAND " + std::to_string(LOWORD(e.wParam)));
+          break;
       }
     }
     return lines;

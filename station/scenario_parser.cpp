@@ -79,6 +79,7 @@ constexpr Verb kVerbs[] = {
     {"print-window", 1, 1, "print-window \"TITLE\""},
     {"tray-click", 1, 2, "tray-click ID [left|right]"},
     {"menu", 1, 1, "menu ID"},
+    {"menu-bar", 1, 2, "menu-bar [\"TITLE\"] \"ITEM\""},
     {"print-tray", 0, 0, "print-tray"},
     {"print-desktop", 0, 0, "print-desktop"},
     {"tree-menu", 1, 1000, "tree-menu \"ITEM\" \"ITEM\" ..."},
@@ -235,6 +236,12 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
     return ParseId(args[0], &line.id);
   } else if (verb == "menu") {
     return ParseId(args[0], &line.id);
+  } else if (verb == "menu-bar") {
+    if (args.size() == 2) {
+      if (args[0].empty()) return std::string("an empty title");
+      line.title = args[0];
+    }
+    if (args.back().empty()) return std::string("an empty menu bar item");
   } else if (verb == "print-window") {
     if (args[0].empty()) return std::string("an empty title");
     line.title = args[0];

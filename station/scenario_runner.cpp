@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -164,6 +165,7 @@ class Runner {
     if (verb == "print-window") return PrintWindow(line.title);
     if (verb == "tray-click") return TrayClick(static_cast<UINT>(line.id), line.button == 1);
     if (verb == "menu") return ChooseMenuItem(static_cast<UINT>(line.id));
+    if (verb == "menu-bar") return OpenMenuBarItem(line.title, line.args.back());
     if (verb == "print-tray") return PrintTray();
     if (verb == "print-desktop") return PrintDesktop();
     return "no action for \"" + verb + "\"";
@@ -592,6 +594,37 @@ class Runner {
     if (menu.chosen != id) return "the menu has no item " + std::to_string(id) + " that can be chosen";
     if (IsWindow(menu.owner)) Settle(menu.owner);
     return std::nullopt;
+  }
+
+  // Clicks the menu bar item labelled `item` ("File" or "&File", in any case) of the window TITLE, or of the
+  // foreground window; a popup item is then open for `menu ID`, a command is chosen by the click.
+  Result OpenMenuBarItem(const std::string& title, const std::string& item) {
+    HWND window;
+    if (auto error = title.empty() ? Foreground(&window) : TopLevel(title, &window)) return error;
+    HMENU bar = GetMenu(window);
+    if (!bar) return Quoted(TextOf(window)) + " has no menu bar";
+    auto plain = [](std::string text) {
+      text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text;
+    };
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      char text[128] = "";
+      GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      if (plain(text) != plain(item)) continue;
+      const std::string what = "the menu bar item " + Quoted(item);
+      if (GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) return what + " is disabled";
+      RECT area;
+      if (!GetMenuItemRect(window, bar, static_cast<UINT>(i), &area)) return what + " is not shown";
+      if (auto error = ClickAt(window, area, what)) return error;
+      auto dropped = [] {
+        HWND shown = FindWindowA("#32768", nullptr);
+        return shown && IsWindowVisible(shown);
+      };
+      if (GetSubMenu(bar, i) && !WaitFor(kSettleMs, dropped)) return what + " opened no menu";
+      return std::nullopt;
+    }
+    return Quoted(TextOf(window)) + " has no menu bar item " + Quoted(item);
   }
 
   Result PrintTray() {

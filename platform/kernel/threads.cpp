@@ -421,6 +421,14 @@ void WINAPI FatalExit(int ExitCode) {
   std::snprintf(text, sizeof text, "FatalExit(%d)\n", ExitCode);
   OutputDebugStringA(text);
   if (auto handler = FatalExitHandler()) handler(ExitCode);
+  // A hosted program ends as a process would, all its threads with it; the station and the other programs
+  // go on. A thread of the boot process (a test's, the ovx command's) ends alone.
+  bool boot;
+  {
+    std::lock_guard lock(KernelLock());
+    boot = CurrentThread()->owner == T().bootProcess;
+  }
+  if (!boot) ExitProcess(static_cast<UINT>(ExitCode));
   ExitThread(static_cast<DWORD>(ExitCode));
 }
 

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kCaptionButton = 18;  // SM_CXSIZE, SM_CYSIZE
 
+// The menu key (VK_MENU or VK_F10) pressed last on this thread with nothing after it, 0 for none.
+thread_local UINT tMenuKey = 0;
+
 POINT PointOf(LPARAM lParam) {
   return {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
@@ -96,10 +99,18 @@ POINT SystemMenuPlace(HWND hwnd) {
 
 LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   switch (wParam & 0xFFF0) {
-    case SC_MOUSEMENU: TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Icon); return 0;
+    case SC_MOUSEMENU:
+      if ((wParam & 0x000F) == HTSYSMENU)
+        TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Icon);
+      else
+        TrackMenuBarByMouse(hwnd, PointOf(lParam));
+      return 0;
     case SC_KEYMENU:
-      // Alt+Space opens the system menu; other letters would pick from a menu bar, which is not offered.
-      if (lParam == ' ') TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Keyboard);
+      // Alt+Space opens the system menu; Alt alone, F10 and other letters the menu bar.
+      if (lParam == ' ')
+        TrackSystemMenu(hwnd, SystemMenuPlace(hwnd), SystemMenuBy::Keyboard);
+      else
+        TrackMenuBarByKey(hwnd, static_cast<UINT>(lParam));
       return 0;
     case SC_CLOSE: return SendMessageA(hwnd, WM_CLOSE, 0, 0);
     case SC_MOVE:
@@ -125,6 +136,7 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
       // The low bits name the edge as WM_SIZING will (HTLEFT..HTBOTTOMRIGHT run in WMSZ_* order).
       return SendMessageA(hwnd, WM_SYSCOMMAND, SC_SIZE + (hit - HTLEFT + WMSZ_LEFT), lParam);
     case HTSYSMENU: return SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam);
+    case HTMENU: return SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
     case HTCLOSE:
     case HTMINBUTTON:
     case HTMAXBUTTON: RunCaptionButtonLoop(hwnd, static_cast<LONG>(hit)); return 0;
@@ -303,8 +315,20 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPA
     case WM_NCPAINT: DrawFrame(*window); return 0;
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
+    case WM_KEYDOWN:
+      tMenuKey = 0;
+      return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000)) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Alt or F10 pressed and released with no key between opens the menu bar; a repeat keeps the press.
+      if (!(lParam & (1L << 30))) tMenuKey = (wParam == VK_MENU || wParam == VK_F10) ? static_cast<UINT>(wParam) : 0;
+      return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == tMenuKey && (wParam == VK_MENU || wParam == VK_F10)) {
+        tMenuKey = 0;
+        SendMessageA(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
       return 0;
     case WM_RBUTTONUP: {
       POINT pt = PointOf(lParam);

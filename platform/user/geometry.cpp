@@ -23,6 +23,25 @@ RECT ParentClient(const Window& window) {
   return r;
 }
 
+// Where a minimised window goes: the first place, from the parent's bottom-left corner to the right and then a
+// row up, that no other shown minimised sibling holds.
+POINT FreeIconSlot(const Window& window) {
+  Lock lock(UserLock());
+  RECT parent = ParentClient(window);
+  auto parentWindow = FindWindowPtr(window.parent);
+  int perRow = std::max(1, static_cast<int>(parent.right - parent.left) / kIconicWidth);
+  for (int slot = 0;; ++slot) {
+    POINT at{parent.left + (slot % perRow) * kIconicWidth, parent.bottom - (slot / perRow + 1) * kIconicHeight};
+    bool taken = false;
+    for (HWND sibling : parentWindow ? parentWindow->children : std::vector<HWND>{}) {
+      auto other = FindWindowPtr(sibling);
+      taken |= other && other.get() != &window && (other->style & WS_MINIMIZE) && (other->style & WS_VISIBLE) &&
+               other->rect.left == at.x && other->rect.top == at.y;
+    }
+    if (!taken || at.y < parent.top) return at;
+  }
+}
+
 void FixRedundantFlags(const Window& window, WINDOWPOS& pos) {
   if (window.style & WS_VISIBLE)
     pos.flags &= ~SWP_SHOWWINDOW;
@@ -98,6 +117,9 @@ UINT MinMaximize(const std::shared_ptr<Window>& window, int cmd, RECT* rect) {
   Window& w = *window;
   bool minimized = w.style & WS_MINIMIZE, maximized = w.style & WS_MAXIMIZE;
   if (!minimized && !maximized) w.normalRect = w.rect;
+  bool minimize = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE || cmd == SW_FORCEMINIMIZE;
+  // A minimised window is asked before it opens again; FALSE keeps it an icon.
+  if (minimized && !minimize && !SendMessageA(w.handle, WM_QUERYOPEN, 0, 0)) return 0;
   switch (cmd) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -106,8 +128,7 @@ UINT MinMaximize(const std::shared_ptr<Window>& window, int cmd, RECT* rect) {
       if (minimized) return 0;
       w.restoreToMaximized = maximized;
       w.style = (w.style & ~WS_MAXIMIZE) | WS_MINIMIZE;
-      RECT parent = ParentClient(w);
-      POINT at = w.minPos.x == -1 && w.minPos.y == -1 ? POINT{0, parent.bottom - kIconicHeight} : w.minPos;
+      POINT at = w.minPos.x == -1 && w.minPos.y == -1 ? FreeIconSlot(w) : w.minPos;
       *rect = {at.x, at.y, at.x + kIconicWidth, at.y + kIconicHeight};
       return SWP_NOCOPYBITS | kStateChanged | SWP_FRAMECHANGED;
     }

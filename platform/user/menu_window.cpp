@@ -330,6 +330,11 @@ MenuInput MenuWindowInput(HWND hwnd, const MSG& msg, UINT* chosen) {
   return MenuInput::NotForMenu;
 }
 
+int MenuWindowHot(HWND hwnd) {
+  auto s = States().Find(hwnd);
+  return s ? s->hot : -1;
+}
+
 void CloseMenuWindow(HWND hwnd) {
   auto s = States().Find(hwnd);
   if (GetCapture() == hwnd) ReleaseCapture();

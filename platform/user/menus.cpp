@@ -222,6 +222,11 @@ void DestroyWindowMenus(Window& window) {
   window.systemMenu = nullptr;
 }
 
+bool MenuItemChoosable(HMENU menu, UINT id) {
+  Lock lock(UserLock());
+  return Choosable(menu, id);
+}
+
 void ClearMenus() {
   Lock lock(UserLock());
   M() = MenuTable{};

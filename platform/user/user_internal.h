@@ -74,6 +74,20 @@ enum class MenuInput { NotForMenu, Taken, Done };
 MenuInput MenuWindowInput(HWND menuWindow, const MSG& msg, UINT* chosen);
 // Hides it, puts back the pixels it covered and destroys it.
 void CloseMenuWindow(HWND menuWindow);
+// The index of the item that is hot in a tracked menu's window, -1 for none.
+int MenuWindowHot(HWND menuWindow);
+// Whether a command id anywhere in the menu's tree can be chosen (not grayed, disabled, a separator or a popup).
+bool MenuItemChoosable(HMENU menu, UINT id);
+
+// The menu bar (menu_bar.cpp): its items drawn through a DC on the whole window (window coordinates), and its
+// loop, started by a press on it (`screen`) or by the keyboard (`letter` 0 for Alt or F10: the first item is
+// selected; a mnemonic letter drops its popup down). The keyboard's answers false when the window (or, for a
+// child, its top-level window) has no menu bar. Not under UserLock().
+void DrawMenuBarItems(HWND hwnd, HDC windowDC);
+void DrawMenuBarNow(HWND hwnd);  // through a window DC of its own (window_dcs.cpp)
+void TrackMenuBarByMouse(HWND hwnd, POINT screen);
+bool TrackMenuBarByKey(HWND hwnd, UINT letter);
+bool MenuBarItemRect(HWND hwnd, HMENU menu, UINT position, RECT* screen);
 
 void ResetSystemColors();
 void ResetRecords();

@@ -219,10 +219,7 @@ void DrawFrameNow(HWND hwnd, bool active) {
   }
   // A menu bar, when there is one, lies between the caption and the client area.
   POINT clientTop{snapshot.client.left - snapshot.rect.left, snapshot.client.top - snapshot.rect.top};
-  if (clientTop.y > r.top && !(snapshot.exStyle & WS_EX_CLIENTEDGE)) {
-    RECT bar{r.left, r.top, r.right, clientTop.y};
-    FillSys(dc, bar, COLOR_MENU);
-  }
+  DrawMenuBarItems(hwnd, dc);
   if (snapshot.exStyle & WS_EX_CLIENTEDGE) {
     RECT edge{clientTop.x - kEdge, clientTop.y - kEdge, snapshot.client.right - snapshot.rect.left + kEdge,
               snapshot.client.bottom - snapshot.rect.top + kEdge};
@@ -284,6 +281,13 @@ HDC TakeDC(HWND hWnd, bool wholeWindow) {
 }  // namespace
 
 void NoteWindowAreasChanged() { gdi::WindowAreasChanged(); }
+
+void DrawMenuBarNow(HWND hwnd) {
+  HDC dc = MakeWindowDC(hwnd, true);
+  if (!dc) return;
+  DrawMenuBarItems(hwnd, dc);
+  gdi::DeleteWindowDC(dc);
+}
 
 void DrawWindowScrollBarsNow(HWND hwnd) {
   HDC dc = MakeWindowDC(hwnd, true);

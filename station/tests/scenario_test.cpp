@@ -48,6 +48,8 @@ TEST(ScenarioReader, RefusesLinesItCannotRunAndNamesThem) {
       {"click-tool \"\" 40001", "an empty title"},
       {"print-window", "usage: print-window \"TITLE\""},
       {"print-desktop now", "usage: print-desktop"},
+      {"menu-bar", "usage: menu-bar [\"TITLE\"] \"ITEM\""},
+      {"menu-bar \"CADHOST\" \"\"", "an empty menu bar item"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -138,6 +140,8 @@ TEST_F(ScenarioRun, TheFirstFailingLineIsNamedAndNothingAfterItRuns) {
       {"sysmenu \"Nothing\" 2001", "no window \"Nothing\" is shown"},
       {"click-tool \"Nothing\" 40001", "no window \"Nothing\" is shown"},
       {"drag \"Nothing\" 1 1 2 2", "no window \"Nothing\" is shown"},
+      {"menu-bar \"Nothing\" \"File\"", "no window \"Nothing\" is shown"},
+      {"menu-bar \"File\"", "no window is in the foreground"},
       {"adapter nowhere",
        "no adapter preset or file named \"nowhere\" (presets: default panning zoomed two-boards pnp-monitor "
        "exact-version old-driver fixed-monitor wide-monitor)"},

@@ -3,6 +3,7 @@
 #include <host_testing/station_fixture.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,24 @@ TEST_F(Loader, ProgramRunsAsItsOwnProcessAndDetachesItsModulesAtTheEnd) {
   for (auto& line : host::DebugOutput()) sawTail |= line == "TESTPROG tail \"keep\" show 2 own 1\n";
   EXPECT_TRUE(sawTail);
   FreeLibrary(mine);
+}
+
+// FatalExit in a program ends that program, its waiting second thread too, after the station's handler
+// heard of it; the station goes on and runs the next program.
+TEST_F(Loader, FatalExitEndsTheCallingProgramOnly) {
+  ASSERT_TRUE(host::InstallModule("TESTPROG.EXE", "C:\\WINDOWS"));
+  std::vector<int> heard;
+  host::SetFatalExitHandler([&](int code) { heard.push_back(code); });
+  DWORD fatal = host::StartProgram("testprog fatal");
+  ASSERT_NE(fatal, 0u);
+  EXPECT_EQ(host::WaitForProgram(fatal, 20000), 5u);
+  EXPECT_EQ(heard, std::vector<int>{5});
+  auto debug = host::DebugOutput();
+  EXPECT_NE(std::find(debug.begin(), debug.end(), "TESTPROG waiting\n"), debug.end());
+  EXPECT_NE(std::find(debug.begin(), debug.end(), "FatalExit(5)\n"), debug.end());
+  DWORD next = host::StartProgram("testprog");
+  ASSERT_NE(next, 0u);
+  EXPECT_EQ(host::WaitForProgram(next, 20000), 7u);
 }
 
 // Two instances of one program each have their own global data, as two Windows processes do.

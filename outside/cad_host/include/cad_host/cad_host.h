@@ -37,7 +37,7 @@ struct Status {
   bool started = false;                    // the start sequence ran to its end
   std::string error;                       // why it stopped, when it did
   unsigned regenerations = 0;              // full regenerations of the drawing
-  unsigned redraws = 0;                    // redraws from the display lists (request 24 with flags 0)
+  unsigned redraws = 0;                    // redraws from the display lists (request 24 with flags 0 or 2)
   unsigned requests = 0;                   // request records sent to the dispatcher
   bool wide = false;                       // the driver keeps 32-bit display-list coordinates
   int graphicsMaxX = 0, graphicsMaxY = 0;  // from the initialise-display reply

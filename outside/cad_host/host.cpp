@@ -7,6 +7,7 @@
 #include <cad_host/driver_interface.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <cmath>
 #include <cstdlib>
@@ -275,7 +276,9 @@ bool Host::LoadDriver() {
 
 WORD Host::Send(Record& record) {
   ++status_.requests;
+  const auto start = std::chrono::steady_clock::now();
   impl_->dispatcher(impl_->context, device_.data(), record.data());
+  status_.driverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return static_cast<WORD>(Get16(record, 2));
 }
 
@@ -389,8 +392,8 @@ void Host::ClearViewport(int number) {
   Send(clear);
 }
 
-bool Host::RedrawViewport(int number) {
-  Record redraw = RedrawControlRequest(0, number);
+bool Host::RedrawViewport(int number, WORD flags) {
+  Record redraw = RedrawControlRequest(flags, number);
   WORD result = Send(redraw);
   ++status_.redraws;
   return result != 0;
@@ -454,6 +457,14 @@ void Host::ZoomToVirtual(LONG x0, LONG y0, LONG x1, LONG y1) {
 // driver's display list; a view that left the virtual screen or its resolution regenerates around the first
 // changed view instead, as does one the driver cannot redraw.
 void Host::ShowChangedViews(int viewport, bool regenerate) {
+  if (options_.regenerateViews) {
+    for (const Viewport& v : viewports_) {
+      if (viewport && v.number != viewport) continue;
+      ClearViewport(v.number);
+      SendWindow(v);
+    }
+    regenerate = true;
+  }
   if (regenerate) {
     for (const Viewport& v : viewports_) {
       if (viewport && v.number != viewport) continue;
@@ -469,7 +480,7 @@ void Host::ShowChangedViews(int viewport, bool regenerate) {
     if (viewport && v.number != viewport) continue;
     ClearViewport(v.number);
     SendWindow(v);
-    if (!RedrawViewport(v.number)) {
+    if (!RedrawViewport(v.number, options_.viewRedrawFlags)) {
       Regenerate();
       return;
     }
@@ -500,6 +511,26 @@ void Host::Pan(double dx, double dy, int viewport) {
     regenerate = regenerate || !ShowsWithoutRegeneration(v);
   }
   ShowChangedViews(viewport, regenerate);
+}
+
+void Host::ZoomAll() {
+  if (!impl_->open || viewports_.empty()) return;
+  for (Viewport& v : viewports_) {
+    v.wx0 = v.wy0 = 0;
+    v.wx1 = v.extentX - 1;
+    v.wy1 = v.extentY - 1;
+    ClearViewport(v.number);
+    SendWindow(v);
+    if (!options_.regenerateViews && !RedrawViewport(v.number, options_.viewRedrawFlags)) {
+      Regenerate();
+      return;
+    }
+  }
+  if (options_.regenerateViews) {
+    impl_->regenWorld = drawingData_.extents;
+    impl_->regenMargin = 1.1;
+    Regenerate();
+  }
 }
 
 void Host::Poll() {

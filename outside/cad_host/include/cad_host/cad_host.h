@@ -21,6 +21,12 @@ struct Options {
   bool screenMenu = true;               // layout mode 0 (menu column) instead of 1
   bool paletteWindow = true;            // the floating colour palette over the drawing window
   int width = 800, height = 600;        // main window size
+  // Zoom, pan and ZoomAll send the window as usual, then regenerate the new view instead of redrawing it
+  // from the display lists: the CAD program without a display-list driver (benchmarks compare the two).
+  bool regenerateViews = false;
+  // Flags of the 24 that redraws a view after a zoom, pan or ZoomAll: 0 draws its whole list, 2 walks the
+  // list culled to the view's window.
+  WORD viewRedrawFlags = 0;
 };
 
 // "[/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] [DRAWING]"; false with a message on bad input.
@@ -31,11 +37,12 @@ struct Status {
   bool started = false;                    // the start sequence ran to its end
   std::string error;                       // why it stopped, when it did
   unsigned regenerations = 0;              // full regenerations of the drawing
-  unsigned redraws = 0;                    // redraws from the display lists (request 24 with flags 0)
+  unsigned redraws = 0;                    // redraws from the display lists (request 24 with flags 0 or 2)
   unsigned requests = 0;                   // request records sent to the dispatcher
   bool wide = false;                       // the driver keeps 32-bit display-list coordinates
   int graphicsMaxX = 0, graphicsMaxY = 0;  // from the initialise-display reply
   int menuLines = 0;
+  double driverSeconds = 0;                // time spent inside the driver's dispatcher (benchmarks)
 };
 
 // One viewport as the host keeps it: device rectangle (y up) and the window of
@@ -70,6 +77,9 @@ class Host {
   // screen cannot show regenerates around it.
   void Zoom(double factor, int viewport = 0);
   void Pan(double dx, double dy, int viewport = 0);
+  // Every window to the whole virtual screen, redrawn from the lists (with regenerateViews: the
+  // drawing's extents regenerated).
+  void ZoomAll();
   // Input poll (47) and what it delivers: commands and zoom-window events.
   void Poll();
 
@@ -98,7 +108,7 @@ class Host {
   void DefineViewports();
   void SendWindow(const Viewport& viewport);
   void ClearViewport(int number);
-  bool RedrawViewport(int number);
+  bool RedrawViewport(int number, WORD flags = 0);
   void ZoomToVirtual(LONG x0, LONG y0, LONG x1, LONG y1);
   void ShowChangedViews(int viewport, bool regenerate);
   void Resized();

@@ -660,6 +660,8 @@ BOOL CadOpenSpyGlass(void) {
     g_spy.menu = nullptr;
     return FALSE;
   }
+  CadSurfaceRelease(&g_spy.surface);  // closed by its close box, it kept the surface: make it anew
+  g_spy.surface = CadSurface{};
   if (CadHwReady() && CadSurfaceCreate(&g_spy.surface)) {
     CadSurfaceInitialise(&g_spy.surface, g_spy.area.left, g_spy.area.top, g_spy.area.right, g_spy.area.bottom);
     CadMakeSurfaceCurrent(&g_spy.surface);

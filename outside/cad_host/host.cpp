@@ -705,7 +705,8 @@ LRESULT Host::OnMainMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       Poll();
       return status_.regenerations;
     case WM_CLOSE:
-      Stop();
+      // The driver is closed and unloaded once the message loop ends (CADHOST.EXE), not from in here: this
+      // message may be passing through a procedure of the driver's (its subclass of the main window).
       PostQuitMessage(0);
       return 0;
   }

@@ -13,11 +13,14 @@
 #include "cad_resource_ids.h"
 #include "gdi_drawing.h"
 #include "hardware_path.h"
+#include "host_window.h"
 #include "list_requests.h"
 #include "list_sink.h"
 #include "message_text.h"
+#include "module_links.h"
 #include "request_record.h"
 #include "settings.h"
+#include "spyglass.h"
 #include "viewports.h"
 
 namespace {
@@ -29,6 +32,7 @@ CadDispatchState LoadedState() {
 }
 
 CadDispatchState g_state = LoadedState();
+HMODULE g_module;  // the hook procedure is looked up in it
 CadRenderInfo g_renderInfo;
 COLORREF g_background;
 UINT g_backgroundIndex;
@@ -42,13 +46,16 @@ DISPLAY_LIST* SelectViewportForDrawing(void* context, WORD viewport) {
   return list;
 }
 
+// A list redrawn (request 24) moves the SpyGlass frame over what it now shows.
+void RedrawSpyGlassFrame(void*, WORD viewport) { CadSpyGlassRedrawFrame(viewport); }
+
 const CAD_VIEWPORT_TABLE kViewportTable = {nullptr,
                                            SelectViewportForDrawing,
                                            CadSinkViewportList,
                                            CadSinkViewportCount,
                                            CadSinkNextViewport,
                                            CadSinkViewportWindow,
-                                           nullptr};
+                                           RedrawSpyGlassFrame};
 
 // ---- Helpers
 
@@ -148,7 +155,7 @@ void OpenDriver(Request& r) {
   CadHwSetUp(g_state.wide);  // without surfaces nothing is posted; the lists still store
   InstallCadListSink();
   SetCadViewportTable(&kViewportTable);
-  CadBindViewports(r.context, nullptr);
+  CadBindViewports(r.context, CadModuleViewportLinks());
   CadInstallViewportFlushHooks();
   ResetDisplayListRequests();
   g_state.firstOpen = FALSE;
@@ -158,6 +165,8 @@ void OpenDriver(Request& r) {
   r.context->windowWidth = 0;
   r.context->windowHeight = 0;
   CadFillSpecialColours(r.context);
+  CadBindModule(r.context);
+  CadInstallModuleHostWindow(g_module, r.device);  // without the hook the driver still draws
   g_state.hwplAvailable = orvDisplayInit() != 0;
   CadMarkCaptureStoresStale();
   InitialiseDisplay(r);
@@ -166,8 +175,12 @@ void OpenDriver(Request& r) {
 void CloseDriver(Request& r) {
   if (!(CadDeviceDword(r.device, CAD_DEV_DRIVER_FLAGS) & CAD_DRIVER_OPEN)) return;
   CadReleaseDrawingObjects(r.context);
+  // The SpyGlass goes first: it draws from the viewports' lists on a surface of the acceleration path, and
+  // its rectangle is part of the settings saved next.
+  CadCloseSpyGlass();
   WinHelpA(CadDeviceWindow(r.device, CAD_DEV_DRAW_WINDOW), "DSORVANE.HLP", HELP_QUIT, 0);
   SaveCadSettings();
+  CadRemoveHostWindow();
   g_state.currentDevice = nullptr;
   g_state.firstOpen = TRUE;
   g_state.hold = FALSE;
@@ -520,7 +533,11 @@ void ModeChange(Request& r) {
     case -1:
       g_state.interactive = FALSE;
       g_state.hold = FALSE;
-      // The first time, the SpyGlass would open here when enabled; this driver has none yet.
+      // The first time only, the SpyGlass opens by itself when the settings say it is enabled.
+      if (!g_state.spyGlassTried && g_cadSettings.enabled && CadOpenSpyGlass()) {
+        HWND drawing = CadDeviceWindow(r.device, CAD_DEV_DRAW_WINDOW);
+        if (drawing) SetFocus(drawing);
+      }
       g_state.spyGlassTried = TRUE;
       break;
     case 3:
@@ -555,50 +572,6 @@ void Redraw(Request& r) {
   RedrawControl(&list);
 }
 
-WORD CurrentViewportNumber() {
-  CadViewport* viewport = CadCurrentViewport();
-  return viewport ? viewport->number : 0;
-}
-
-void Poll(Request& r) {
-  CadRequestRecord record = r.record();
-  if (g_state.pendingCommand) {
-    record.PutWord(2, CurrentViewportNumber());
-    const char* command = g_state.pendingCommand;
-    for (UINT i = 0; 8 + i < r.size; ++i) {
-      r.bytes[8 + i] = static_cast<BYTE>(command[i]);
-      if (!command[i]) break;
-    }
-    g_state.pendingCommand = nullptr;
-  } else if (g_state.eventPending) {
-    record.PutWord(6, 4);
-    record.PutWord(2, CurrentViewportNumber());
-  }
-}
-
-void FetchWindowEvent(Request& r, BOOL wide) {
-  CadRequestRecord record = r.record();
-  if (!g_state.eventPending) return;
-  record.PutWord(4, 2);
-  for (int i = 0; i < 4; ++i) {
-    if (wide) {
-      record.PutWord(6 + 4 * i, LOWORD(g_state.eventRect[i]));
-      record.PutWord(8 + 4 * i, HIWORD(g_state.eventRect[i]));
-    } else {
-      record.PutWord(6 + 2 * i, static_cast<WORD>(g_state.eventRect[i]));
-    }
-  }
-  record.PutWord(wide ? 22 : 14, CurrentViewportNumber());
-  g_state.eventPending = FALSE;
-}
-
-void NamedCommand(Request& r) {
-  CadRequestRecord record = r.record();
-  // The SpyGlass is not part of this driver yet: the command is recognised but cannot be carried out.
-  const BOOL named = record.Word(4) == 8 && std::memcmp(r.bytes + 6, "SWIFTVUE", 8) == 0;
-  (void)named;
-  record.PutStatus(0);
-}
 
 void CopyIntoBacking(Request& r) {
   if (CadDeviceWord(r.device, CAD_DEV_NO_BACKING) != 0) return;
@@ -607,6 +580,7 @@ void CopyIntoBacking(Request& r) {
   auto window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(static_cast<DWORD>(r.record().Long(2))));
   RECT client;
   if (!copy || !dc || !IsWindow(window) || !GetClientRect(window, &client)) return;
+  CadHideInteractiveZoomBox();  // the copy is of the drawing, without the zoom's XOR box
   BitBlt(copy, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
 }
 
@@ -692,7 +666,7 @@ void Perform(Request& r) {
       Redraw(r);
       break;
     case 25:
-      NamedCommand(r);
+      CadSpyGlassNamedCommand(r.bytes, r.size);
       break;
     case 31:
       TextAt(r);
@@ -719,7 +693,7 @@ void Perform(Request& r) {
       FillBackgroundRect(r);
       break;
     case 47:
-      Poll(r);
+      CadPollInputRequest(r.bytes, r.size);
       break;
     case 51:
       ShowHostMessage(r);
@@ -728,10 +702,10 @@ void Perform(Request& r) {
       InitialiseDisplay(r);
       break;
     case 65:
-      FetchWindowEvent(r, FALSE);
+      CadFetchWindowEventRequest(r.bytes, r.size, FALSE);
       break;
     case 104:
-      FetchWindowEvent(r, TRUE);
+      CadFetchWindowEventRequest(r.bytes, r.size, TRUE);
       break;
     case 66:
       CadMoveViewportRequest(r.bytes, r.size);
@@ -808,20 +782,20 @@ UINT CountedBytes(const BYTE* request, UINT header, UINT countAt, UINT entry, UI
 
 CadDispatchState* CadDispatchStateOf(void) { return &g_state; }
 
-void CadDriverAttach(HINSTANCE) {
+void CadDriverAttach(HINSTANCE module) {
+  g_module = module;
   g_state = LoadedState();
   CadRenderInfoFromScreen(&g_renderInfo);
 }
 
-void CadDriverDetach(void) {}
-
-void CadRaiseWindowEvent(LONG x0, LONG y0, LONG x1, LONG y1) {
-  g_state.eventRect[0] = x0;
-  g_state.eventRect[1] = y0;
-  g_state.eventRect[2] = x1;
-  g_state.eventRect[3] = y1;
-  g_state.eventPending = TRUE;
+void CadDriverDetach(void) {
+  // Unloaded without clsapp_dsacad: neither the SpyGlass nor the hook may call into the freed code.
+  if (CadSpyGlassWindow()) CadCloseSpyGlass();
+  CadRemoveHostWindow();
+  CadBindModule(nullptr);
 }
+
+void CadRaiseWindowEvent(LONG x0, LONG y0, LONG x1, LONG y1) { CadSetPendingWindowEvent(x0, y0, x1, y1); }
 
 UINT CadRequestBytes(const BYTE* request) {
   switch (Word(request)) {

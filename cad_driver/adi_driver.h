@@ -50,9 +50,6 @@ typedef struct CadDispatchState {
   BOOL hold;          // keep the acceleration state across requests
   BOOL interactive;
   BOOL spyGlassTried;  // the first mode change -1 has been seen
-  const char* pendingCommand;
-  BOOL eventPending;
-  LONG eventRect[4];
 } CadDispatchState;
 
 CadDispatchState* CadDispatchStateOf(void);

@@ -9,9 +9,12 @@
 #include "display_list.h"
 #include "gdi_drawing.h"
 #include "hardware_path.h"
+#include "host_window.h"
 #include "list_requests.h"
 #include "list_sink.h"
 #include "message_text.h"
+#include "module_links.h"
+#include "spyglass.h"
 #include "viewports.h"
 
 namespace {
@@ -54,7 +57,7 @@ BOOL BackgroundInAnyList() { return AnyListHasBackground(); }
 
 void ForceRedrawAll() {
   ForceDisplayListInvalidation();
-  CadDispatchStateOf()->pendingCommand = "'redrawall ";
+  CadSetPendingCommand(CAD_COMMAND_REDRAWALL);
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     g_module = instance;
     BuildDescriptor();
     CadDriverAttach(instance);
-    g_cadDialogLinks.spyGlassWindow = nullptr;
+    g_cadDialogLinks.spyGlassWindow = CadSpyGlassWindow;
     g_cadDialogLinks.displayListBytes = BytesOfAllLists;
     g_cadDialogLinks.anyViewportHasBackgroundPrimitives = BackgroundInAnyList;
     g_cadDialogLinks.forceRedrawAll = ForceRedrawAll;
@@ -98,6 +101,10 @@ void WINAPI clsapp_dsacad(CadDriverContext* context) {
     BYTE request[4] = {2, 0, 0, 0};
     CadDispatch(context, state->currentDevice ? state->currentDevice : context->device, request);
   }
+  // Whatever the close left: the SpyGlass before the viewports it draws from, then the hook.
+  CadCloseSpyGlass();
+  CadRemoveHostWindow();
+  CadBindModule(nullptr);
   CadReleaseViewports();
   CadBindViewports(nullptr, nullptr);
   SetCadViewportTable(nullptr);

@@ -128,3 +128,6 @@ typedef struct CadZoomBox {
 } CadZoomBox;
 
 const CadZoomBox* CadInteractiveZoomBox(void);
+// Erases a shown zoom box (request 135 copies the drawing window without it); the zoom carries on and draws
+// the box again at the next mouse move.
+void CadHideInteractiveZoomBox(void);

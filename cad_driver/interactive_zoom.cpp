@@ -461,6 +461,8 @@ BOOL CadInteractiveZoomRunning(void) { return g_zoom.running; }
 
 const CadZoomBox* CadInteractiveZoomBox(void) { return &g_zoom.box; }
 
+void CadHideInteractiveZoomBox(void) { EraseBox(); }
+
 void CadEndInteractiveZoom(void) {
   if (!g_zoom.running) return;
   g_zoom.running = FALSE;

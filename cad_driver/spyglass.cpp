@@ -293,7 +293,7 @@ void ZoomLeftClick(LONG px, LONG py) {
     ToggleBox();
     g_spy.phase = 1;
   } else if (g_spy.phase == 1) {
-    g_spy.rememberedX = MouseToVirtual(px, py).x;
+    g_spy.rememberedX = px;  // sizing follows the mouse in pixels: the factor turns them into virtual units
     g_spy.rememberedHalf = g_spy.half[0];
     g_spy.phase = 2;
   } else {
@@ -310,7 +310,7 @@ void ZoomMouseMove(LONG px, LONG py) {
     g_spy.centre[1] = p.y;
   } else {
     const LONG width = Span(g_spy.range[0], g_spy.range[2]);
-    LONG half = (p.x - g_spy.rememberedX) * g_spy.zoomFactor * 2 + g_spy.rememberedHalf;
+    LONG half = (px - g_spy.rememberedX) * g_spy.zoomFactor * 2 + g_spy.rememberedHalf;
     if (half < g_spy.zoomFactor + 1) half = g_spy.zoomFactor + 1;
     if (half > width) half = width;
     // The box keeps the frame's proportions.
@@ -660,6 +660,8 @@ BOOL CadOpenSpyGlass(void) {
     g_spy.menu = nullptr;
     return FALSE;
   }
+  CadSurfaceRelease(&g_spy.surface);  // closed by its close box, it kept the surface: make it anew
+  g_spy.surface = CadSurface{};
   if (CadHwReady() && CadSurfaceCreate(&g_spy.surface)) {
     CadSurfaceInitialise(&g_spy.surface, g_spy.area.left, g_spy.area.top, g_spy.area.right, g_spy.area.bottom);
     CadMakeSurfaceCurrent(&g_spy.surface);

@@ -3,7 +3,9 @@
 
 namespace ovx {
 
-// DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR] [--driver MODULE]
+// DRAWING.dxf [--viewports N] [--zoom FACTOR] [--spyglass] [--screenshot FILE] [--station DIR] [--driver MODULE]
 int CadCommand(int argc, char** argv);
+// Lends the tour its CAD page and the scenarios their `cad-` verbs (CadHooks in station_layout.h).
+void InstallCadHooks();
 
 }  // namespace ovx

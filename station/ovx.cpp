@@ -44,7 +44,7 @@ int Usage() {
       "                           show a monitor database or mode file; write a database cache\n"
       "  ovx mode-file DATABASE MANUFACTURER MODEL OVX.INF\n"
       "                           write the mode file the Monitor page writes for a model\n"
-      "  ovx cad DRAWING.dxf [--viewports N] [--zoom FACTOR] [--screenshot FILE] [--station DIR]\n"
+      "  ovx cad DRAWING.dxf [--viewports N] [--zoom FACTOR] [--spyglass] [--screenshot FILE] [--station DIR]\n"
       "          [--driver MODULE]\n"
       "                           run the CAD host with the display-list driver (or MODULE) on a drawing:\n"
       "                           regenerate it, redraw it from the display lists and save the screen\n",
@@ -121,6 +121,7 @@ int CadList(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ovx::InstallCadHooks();
   if (argc >= 4 && !std::strcmp(argv[1], "station") && !std::strcmp(argv[2], "init")) {
     std::string adapter;
     for (int i = 4; i < argc; ++i) {

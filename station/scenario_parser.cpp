@@ -84,6 +84,10 @@ constexpr Verb kVerbs[] = {
     {"print-desktop", 0, 0, "print-desktop"},
     {"tree-menu", 1, 1000, "tree-menu \"ITEM\" \"ITEM\" ..."},
     {"print-model", 3, 3, "print-model C:\\PATH \"MANUFACTURER\" \"MODEL\""},
+    {"cad-start", 1, 4, "cad-start DRAWING.dxf [--viewports N] [--spyglass]"},
+    {"cad-zoom-box", 4, 4, "cad-zoom-box X0 Y0 X1 Y1"},
+    {"cad-poll", 0, 0, "cad-poll"},
+    {"print-cad", 0, 0, "print-cad"},
 };
 
 constexpr double kLongestWaitSeconds = 3600;
@@ -245,6 +249,21 @@ std::optional<std::string> Check(Line& line, const std::vector<Word>& words) {
   } else if (verb == "print-window") {
     if (args[0].empty()) return std::string("an empty title");
     line.title = args[0];
+  } else if (verb == "cad-start") {
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--spyglass") continue;
+      if (args[i] != "--viewports" || i + 1 >= args.size()) return "\"" + args[i] + "\": usage: cad-start DRAWING.dxf [--viewports N] [--spyglass]";
+      const std::string& n = args[++i];
+      if (!IsNumber(n) || n.size() > 2 || std::atoi(n.c_str()) < 1 || std::atoi(n.c_str()) > 16)
+        return "\"" + n + "\" is no number of viewports (1 to 16)";
+    }
+  } else if (verb == "cad-zoom-box") {
+    for (const std::string& text : args) {
+      if (!IsNumber(text) || text.size() > 5) return "\"" + text + "\" is no SpyGlass coordinate (whole pixels from 0)";
+      line.points.push_back(std::atoi(text.c_str()));
+    }
+    if (line.points[0] >= line.points[2] || line.points[1] >= line.points[3])
+      return std::string("the box needs X0 < X1 and Y0 < Y1");
   } else if (verb == "tab" || verb == "tree" || verb == "tree-menu") {
     for (const std::string& text : args)
       if (text.empty()) return std::string("an empty title");

@@ -168,6 +168,7 @@ class Runner {
     if (verb == "menu-bar") return OpenMenuBarItem(line.title, line.args.back());
     if (verb == "print-tray") return PrintTray();
     if (verb == "print-desktop") return PrintDesktop();
+    if (verb.rfind("cad-", 0) == 0 || verb == "print-cad") return CadLine(line);
     return "no action for \"" + verb + "\"";
   }
 
@@ -530,6 +531,15 @@ class Runner {
     host::user::ReleaseButton();
     Settle(target);
     return std::nullopt;
+  }
+
+  // The CAD host's verbs are `ovx cad`'s (CadHooks).
+  Result CadLine(const Line& line) {
+    if (!GetCadHooks().scriptLine) return std::string("the CAD host is not part of this build");
+    std::fflush(out_);
+    std::string why = GetCadHooks().scriptLine(line.verb, line.args, out_);
+    if (why.empty()) return std::nullopt;
+    return why;
   }
 
   // The choice arrives as the system menu delivers it: WM_SYSCOMMAND with the item's id, posted.

@@ -322,6 +322,13 @@ int InitStationCommand(const std::string& root, const std::string& adapter) {
   return 0;
 }
 
+namespace {
+CadHooks g_cadHooks;
+}  // namespace
+
+void SetCadHooks(const CadHooks& hooks) { g_cadHooks = hooks; }
+const CadHooks& GetCadHooks() { return g_cadHooks; }
+
 int TourCommand(const std::string& outDir) {
   std::string root = outDir;
   bool temporary = root.empty();
@@ -357,6 +364,11 @@ int TourCommand(const std::string& outDir) {
   std::printf("\n== tray switcher\n");
   std::fflush(stdout);
   TrayTour(root, stdout);
+  if (GetCadHooks().tourPage) {
+    std::printf("\n== CAD display-list driver\n");
+    std::fflush(stdout);
+    GetCadHooks().tourPage(root, stdout);
+  }
   if (temporary) std::printf("(the screenshots go with the temporary station; keep it with --out DIR)\n");
   std::fflush(stdout);
   host::ShutdownStation();

@@ -14,7 +14,7 @@ extern "C" int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandTail, int) {
   if (!cadhost::ParseCommandLine(commandTail ? commandTail : "", &options, &error)) {
     MessageBoxA(
         nullptr,
-        ("CADHOST [/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] DRAWING\r\n\r\n" + error).c_str(),
+        ("CADHOST [/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] [/spyglass] DRAWING\r\n\r\n" + error).c_str(),
         "CAD host", MB_OK | MB_ICONEXCLAMATION);
     return 2;
   }

@@ -218,6 +218,13 @@ bool Host::Start(const Options& options) {
   DefineViewports();
   Regenerate();
   if (options_.zoom != 1.0 && options_.zoom > 0) Zoom(options_.zoom);
+  // Command mode: the driver opens its SpyGlass here when its settings keep it enabled.
+  Record commandMode = ModeChangeRequest(-1);
+  Send(commandMode);
+  if (options_.spyGlass) {
+    Record named = NamedCommandRequest("SWIFTVUE");
+    Send(named);
+  }
   Poll();
   status_.started = true;
   return true;
@@ -702,6 +709,14 @@ LRESULT Host::OnMainMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
           return status_.requests;
         case kFailed:
           return !status_.error.empty();
+        case kWindowX0:
+          return viewports_.empty() ? 0 : viewports_[0].wx0;
+        case kWindowY0:
+          return viewports_.empty() ? 0 : viewports_[0].wy0;
+        case kWindowX1:
+          return viewports_.empty() ? 0 : viewports_[0].wx1;
+        case kWindowY1:
+          return viewports_.empty() ? 0 : viewports_[0].wy1;
       }
       return 0;
     case kZoom:
@@ -717,8 +732,12 @@ LRESULT Host::OnMainMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case kRegenerate:
       Regenerate();
       return status_.regenerations;
+    case kPoll:
+      Poll();
+      return status_.regenerations;
     case WM_CLOSE:
-      Stop();
+      // The driver is closed and unloaded once the message loop ends (CADHOST.EXE), not from in here: this
+      // message may be passing through a procedure of the driver's (its subclass of the main window).
       PostQuitMessage(0);
       return 0;
   }
@@ -778,6 +797,8 @@ bool ParseCommandLine(const std::string& tail, Options* options, std::string* er
       options->screenMenu = false;
     } else if (w == "/nopalette") {
       options->paletteWindow = false;
+    } else if (w == "/spyglass") {
+      options->spyGlass = true;
     } else if (!w.empty() && w[0] == '/') {
       *error = "unknown option " + w;
       return false;

@@ -195,6 +195,20 @@ Record RedrawControlRequest(int flags, int viewport) {
   return record;
 }
 
+Record ModeChangeRequest(int mode) {
+  Record record = MakeRequest(23, 12);
+  Put16(record, 10, static_cast<WORD>(mode));
+  return record;
+}
+
+// Length at 4, the name from 6; the record is at least as long as the driver reads.
+Record NamedCommandRequest(const std::string& name) {
+  Record record = MakeRequest(25, static_cast<DWORD>(6 + (name.size() < 8 ? 8 : name.size())));
+  Put16(record, 4, static_cast<WORD>(name.size()));
+  for (size_t i = 0; i < name.size(); ++i) record[6 + i] = static_cast<BYTE>(name[i]);
+  return record;
+}
+
 Record PollRequest() { return MakeRequest(47, 8 + kPollTextSize); }
 
 Record FetchEventRequest(bool wide) { return wide ? MakeRequest(104, 24) : MakeRequest(65, 16); }

@@ -55,6 +55,8 @@ Record PolygonRequest(bool wide, int colour, int style, const std::vector<Virtua
 Record PolylineRequest(int viewport, int colour, int style, const std::vector<VirtualPoint>& points);  // 133
 Record ClearRequest(int viewport);                                                                     // 3
 Record RedrawControlRequest(int flags, int viewport);                                                  // 24
+Record ModeChangeRequest(int mode);                                                                    // 23
+Record NamedCommandRequest(const std::string& name);                                                   // 25
 Record PollRequest();                                                                                  // 47
 Record FetchEventRequest(bool wide);                                                                   // 104 / 65
 Record RepaintRequest(HDC dc);                                                                         // 136

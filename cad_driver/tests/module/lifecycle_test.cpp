@@ -160,3 +160,102 @@ TEST_F(Lifecycle, RequestsBeforeOpenDoNothing) {
 
 }  // namespace
 }  // namespace cad_module::testing
+
+namespace cad_module::testing {
+namespace {
+
+// The SpyGlass and the host window as the module wires them: request 25 opens the SpyGlass, the input poll
+// delivers the zoom box dragged in it, and close takes the SpyGlass, the hook and the subclass away.
+class SpyGlassInModule : public DriverHost {
+ protected:
+  static constexpr WORD kZoomDyn = 102;  // the SpyGlass menu's "Zoom Dyn"
+  HWND SpyGlass() const { return FindWindowA("SpyGlass", nullptr); }
+  WORD OpenSpyGlass() {
+    Record named(25, 14);
+    named.Word(4, 8).Text(6, "SWIFTVUE");
+    return Send(named);
+  }
+  void Prepare() {
+    Start();
+    Send(DefineViewport(1, 0, 0, kWidthPixels - 1, kHeightPixels - 1).Long(12, 9999).Long(16, 7499));
+    Send(SetWindow(1, 0, 0, 9999, 7499));
+    Send(VectorBatch({{1, 0, 0, 9999, 7499, 1}, {2, 0, 7499, 9999, 0, 1}}));
+    Send(Redraw(0, 1));
+  }
+  Record Poll(WORD viewport) {
+    Record poll(47, 24);
+    poll.Word(2, viewport);
+    Send(poll);
+    return poll;
+  }
+};
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+TEST_F(SpyGlassInModule, NamedCommandOpensItAndCloseTakesItAwayWithEveryHandle) {
+  Prepare();
+  const auto procedure = GetWindowLongA(window_, GWL_WNDPROC);
+  EXPECT_EQ(procedure, reinterpret_cast<LONG>(GetProcAddress(driver_, "OtherAcadWndProc"))) << "main window subclassed";
+  EXPECT_EQ(OpenSpyGlass(), 1);
+  ASSERT_NE(SpyGlass(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(SpyGlass()));
+  Poll(1);  // the SpyGlass follows viewport 1
+  Record close(2, 4);
+  Send(close);
+  EXPECT_EQ(SpyGlass(), nullptr) << "closed with the driver";
+  EXPECT_NE(GetWindowLongA(window_, GWL_WNDPROC), procedure) << "subclass removed";
+  clsapp_(context_);
+  context_ = nullptr;
+  EXPECT_EQ(LiveHandles(), 0u);
+}
+
+TEST_F(SpyGlassInModule, ReopenedAfterItsCloseBoxHoldsOneSurface) {
+  Prepare();
+  ASSERT_EQ(OpenSpyGlass(), 1);
+  const size_t held = LiveHandles();
+  SendMessageA(SpyGlass(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(SpyGlass(), nullptr);
+  ASSERT_EQ(OpenSpyGlass(), 1);
+  EXPECT_EQ(LiveHandles(), held);
+}
+
+TEST_F(SpyGlassInModule, ClsappWithTheSpyGlassOpenClosesIt) {
+  Prepare();
+  ASSERT_EQ(OpenSpyGlass(), 1);
+  clsapp_(context_);
+  context_ = nullptr;
+  EXPECT_EQ(SpyGlass(), nullptr);
+  EXPECT_EQ(LiveHandles(), 0u);
+}
+
+TEST_F(SpyGlassInModule, ZoomBoxDraggedInTheSpyGlassReachesTheHostThroughThePoll) {
+  Prepare();
+  ASSERT_EQ(OpenSpyGlass(), 1);
+  Poll(1);
+  HWND spy = SpyGlass();
+  RECT client;
+  GetClientRect(spy, &client);
+  const int cx = client.right / 2, cy = client.bottom / 2;
+  SendMessageA(spy, WM_COMMAND, kZoomDyn, 0);
+  SendMessageA(spy, WM_LBUTTONDOWN, MK_LBUTTON, At(cx - 10, cy));  // the box's centre
+  SendMessageA(spy, WM_MOUSEMOVE, 0, At(cx, cy));                    // moved to the middle
+  SendMessageA(spy, WM_RBUTTONDOWN, MK_RBUTTON, At(cx, cy));         // accepted
+  Record poll = Poll(1);
+  EXPECT_EQ(poll.WordAt(6), 4) << "a window event";
+  EXPECT_EQ(poll.WordAt(2), 1);
+  Record fetch(104, 24);
+  Send(fetch);
+  EXPECT_EQ(fetch.WordAt(4), 2);
+  const LONG x0 = static_cast<LONG>(fetch.LongAt(6)), y0 = static_cast<LONG>(fetch.LongAt(10));
+  const LONG x1 = static_cast<LONG>(fetch.LongAt(14)), y1 = static_cast<LONG>(fetch.LongAt(18));
+  EXPECT_LT(x0, 5000);
+  EXPECT_GT(x1, 5000);
+  EXPECT_LT(y0, y1);
+  EXPECT_LT(x1 - x0, 9999) << "smaller than the whole drawing";
+  Record again(104, 24);
+  Send(again);
+  EXPECT_EQ(again.WordAt(4), 0) << "delivered once";
+}
+
+}  // namespace
+}  // namespace cad_module::testing

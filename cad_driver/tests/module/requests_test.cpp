@@ -113,8 +113,8 @@ const std::vector<Row>& Table() {
       {"23 mode change", [] { return Rec(23, 12).Word(10, 102); }, kUnchanged, Effect::kAny},
       {"24 redraw", [] { return Redraw(0, 1); }, 1, Effect::kAny},
       {"24 redraw of a missing viewport", [] { return Redraw(0, 9); }, 0, Effect::kNothing},
-      {"25 SWIFTVUE (no SpyGlass here)", [] { return Rec(25, 14).Word(4, 8).Text(6, "SWIFTVUE"); }, 0,
-       Effect::kNothing},
+      {"25 SWIFTVUE opens the SpyGlass", [] { return Rec(25, 14).Word(4, 8).Text(6, "SWIFTVUE"); }, 1,
+       Effect::kAny},
       {"25 swiftvue in lower case", [] { return Rec(25, 14).Word(4, 8).Text(6, "swiftvue"); }, 0, Effect::kNothing},
       {"31 text", [] { return Rec(31, 20).Word(2, 2).Word(4, 2).Word(8, 5).Word(10, 7).Word(12, 1).Text(14, "HELLO"); },
        kUnchanged, Effect::kScreen},
@@ -188,6 +188,8 @@ TEST_F(Requests, EachRowOfTheTable) {
     Send(Rec(57, 54));
     Send(DefineViewport(1, 0, kHeightPixels - 150, 199, kHeightPixels - 1));
     Send(SetWindow(1, 0, 0, 199, 149));
+    // A SpyGlass a row opened is closed as the user closes it, so it covers nothing the next row draws.
+    if (HWND spy = FindWindowA("SpyGlass", nullptr)) SendMessageA(spy, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (row.prepare) row.prepare(*this);
     control_->ClearRecord();
     const std::vector<COLORREF> before = Screen();
@@ -195,10 +197,11 @@ TEST_F(Requests, EachRowOfTheTable) {
     const bool statusFree = !FieldAtOffsetTwo(request.WordAt(0));
     if (statusFree) request.Word(2, kUnchanged);
     const WORD status = Send(request);
-    if (row.status != kUnchanged)
+    if (row.status != kUnchanged) {
       EXPECT_EQ(status, row.status);
-    else if (statusFree)
+    } else if (statusFree) {
       EXPECT_EQ(status, kUnchanged);
+    }
     const bool posted = [&] {
       for (WORD opcode : PostedOpcodes())
         if (opcode != 0) return true;

@@ -349,9 +349,14 @@ TEST_F(SpyGlassTest, ZoomBoxIsClippedToTheExtentsAndSizedNeverBelowTheZoomFactor
   const POINT corner = OnScreen(20, 20);
   host::user::Click(corner.x, corner.y);
   host::user::PumpMessages();
-  host::user::Click(corner.x + 10, corner.y);  // sizing (far enough not to make a double click)
+  host::user::Click(corner.x + 150, corner.y);  // the box follows, then sizing begins there
   host::user::PumpMessages();
   ASSERT_EQ(CadGetSpyGlassView().zoomPhase, 2);
+  const CadSpyGlassView sizing = CadGetSpyGlassView();
+  host::user::MoveMouse(corner.x + 155, corner.y);  // five pixels right: each half grows by five pixels' worth, twice
+  host::user::PumpMessages();
+  EXPECT_EQ(CadGetSpyGlassView().box[2] - CadGetSpyGlassView().box[0],
+            sizing.box[2] - sizing.box[0] + 2 * 5 * sizing.zoomFactor * 2);
   const POINT beyond = OnScreen(0, 20);
   host::user::MoveMouse(beyond.x, beyond.y);  // shrink: the mouse goes left of where sizing began
   host::user::PumpMessages();

@@ -117,7 +117,8 @@ TEST_F(CadHostTest, CallsTheDriverInAHostsOrder) {
     if (order[i] != "dispatch 13" && order[i] != "dispatch 12" && i >= expected.size()) tail.push_back(order[i]);
   const std::vector<std::string> expectedTail = {"dispatch 31",  "dispatch 102", "dispatch 44", "dispatch 3",
                                                  "dispatch 24",  "dispatch 103", "dispatch 97", "dispatch 133",
-                                                 "dispatch 101", "dispatch 47",  "dispatch 2",  "clsapp_dsacad"};
+                                                 "dispatch 101", "dispatch 23",  "dispatch 47", "dispatch 2",
+                                                 "clsapp_dsacad"};
   EXPECT_EQ(tail, expectedTail);
   EXPECT_EQ(Requests(2008).size(), 256u);
   EXPECT_EQ(host_.status().regenerations, 1u);
@@ -222,6 +223,7 @@ TEST_F(CadHostTest, RequestRecordsCarryTheirFieldsAtTheirOffsets) {
       {101, 0, 6, 2, 12},
       {101, 0, 104, 2, 1},
       {101, 1, 104, 2, 2},
+      {23, 0, 10, 2, -1},  // command mode
       {47, 0, 2, 2, 1},
   };
   for (const auto& field : kFields) {
@@ -548,7 +550,9 @@ TEST(PrimitiveFile, RefusesDamagedFiles) {
 TEST(CommandLine, ParsesOptionsAndRefusesBadOnes) {
   cadhost::Options o;
   std::string error;
-  ASSERT_TRUE(cadhost::ParseCommandLine("/viewports 3 /zoom 2.5 /nomenu \"C:\\My Drawings\\A.PRM\"", &o, &error));
+  ASSERT_TRUE(
+      cadhost::ParseCommandLine("/viewports 3 /zoom 2.5 /nomenu /spyglass \"C:\\My Drawings\\A.PRM\"", &o, &error));
+  EXPECT_TRUE(o.spyGlass);
   EXPECT_EQ(o.viewports, 3);
   EXPECT_DOUBLE_EQ(o.zoom, 2.5);
   EXPECT_FALSE(o.screenMenu);

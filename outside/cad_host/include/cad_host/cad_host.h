@@ -20,6 +20,7 @@ struct Options {
   double zoom = 1.0;                    // zoom applied after the first regeneration (103 then 24)
   bool screenMenu = true;               // layout mode 0 (menu column) instead of 1
   bool paletteWindow = true;            // the floating colour palette over the drawing window
+  bool spyGlass = false;                // the command "SWIFTVUE" (request 25) at the end of the start
   int width = 800, height = 600;        // main window size
   // Zoom, pan and ZoomAll send the window as usual, then regenerate the new view instead of redrawing it
   // from the display lists: the CAD program without a display-list driver (benchmarks compare the two).
@@ -29,7 +30,7 @@ struct Options {
   WORD viewRedrawFlags = 0;
 };
 
-// "[/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] [DRAWING]"; false with a message on bad input.
+// "[/driver NAME] [/viewports N] [/zoom F] [/nomenu] [/nopalette] [/spyglass] [DRAWING]"; false with a message on bad input.
 bool ParseCommandLine(const std::string& tail, Options* options, std::string* error);
 
 // What the host has done so far.
@@ -134,6 +135,18 @@ inline constexpr UINT kZoom = WM_APP + 2;       // wParam viewport, lParam facto
 inline constexpr UINT kPan = WM_APP + 3;        // wParam viewport, lParam MAKELPARAM(dx, dy) in thousandths (signed)
 inline constexpr UINT kRedraw = WM_APP + 4;
 inline constexpr UINT kRegenerate = WM_APP + 5;
-enum StatusField : WPARAM { kStarted = 0, kRegenerations = 1, kRedraws = 2, kRequests = 3, kFailed = 4 };
+inline constexpr UINT kPoll = WM_APP + 6;  // an input poll now (the program also polls on its timer)
+// kWindowX0 .. kWindowY1: the first viewport's window on the virtual screen.
+enum StatusField : WPARAM {
+  kStarted = 0,
+  kRegenerations = 1,
+  kRedraws = 2,
+  kRequests = 3,
+  kFailed = 4,
+  kWindowX0 = 5,
+  kWindowY0 = 6,
+  kWindowX1 = 7,
+  kWindowY1 = 8,
+};
 
 }  // namespace cadhost

@@ -52,6 +52,10 @@ DWORD RecordSize(const BYTE* request) {
       return 16;
     case 44:
       return 40;
+    case 23:
+      return 12;
+    case 25:
+      return 6 + Read16(request, 4);
     case 103:
     case 104:
       return 24;

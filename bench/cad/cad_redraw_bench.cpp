@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("OVX_MODULE_DIR")) config.moduleDir = OVX_BENCH_MODULE_DIR;
   host::BootStation(config);
   WritePrivateProfileStringA("boot", "display.drv", "ovx8.drv", "system.ini");
+  cadbench::TurnSpyGlassOff();
   g_adapter = cadbench::AdapterControl();
   int status = 0;
   if (!g_adapter) {

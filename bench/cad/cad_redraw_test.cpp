@@ -49,6 +49,7 @@ class CadRedrawTest : public host::testing::StationTest {
     StationTest::SetUp();
     WriteStationFile("C:\\WINDOWS\\SYSTEM.INI",
                      "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=ovx8.drv\r\n\r\n[drivers]\r\n");
+    cadbench::TurnSpyGlassOff();
     adapter_ = cadbench::AdapterControl();
     ASSERT_NE(adapter_, nullptr);
     adapter_->Reset();

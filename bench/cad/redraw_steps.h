@@ -52,6 +52,16 @@ inline hwpl16::Control* AdapterControl() {
   return get ? get() : nullptr;
 }
 
+// Measured without the SpyGlass: the driver's settings file in the current folder turns it off, so only the
+// host's views replay the lists.
+inline void TurnSpyGlassOff() {
+  char folder[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof folder - 12, folder);
+  char path[MAX_PATH];
+  wsprintfA(path, "%s%smview.ini", folder, folder[lstrlenA(folder) - 1] == '\\' ? "" : "\\");
+  WritePrivateProfileStringA("ORVANE", "Enabled", "No", path);
+}
+
 // Drawing packets (vectors, polylines, polygons) and the state packets entered with them.
 inline bool IsDrawingOpcode(WORD opcode) {
   switch (opcode) {

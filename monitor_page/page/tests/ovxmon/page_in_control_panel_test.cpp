@@ -235,9 +235,17 @@ TEST_F(MonitorPageSoundness, AgreeingToLookForAMonitorTypeAndClosingThePanel) {
   InstallShippedDatabase();
   ApplyModelAsFile(database_->models);
   std::vector<host::user::MessageBoxRecord> boxes;
+  // However far the assistant got, the user cancels what it opened (the device list, the display type
+  // dialog) and then the control panel.
+  const std::string selectDevice = ModuleString(IDS_DESK_SELECT_DEVICE_TITLE);
+  const std::string displayType = ModuleString(IDS_DESK_DISPLAY_TYPE_TITLE);
   RunMonitorPage({[](HWND sheet) { ClickControl(GetDlgItem(CurrentPage(sheet), IDC_WINDOWS_MONITOR)); },
                   BoxAnswer{IDYES},
-                  [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+                  [&](HWND sheet) {
+                    for (const std::string& title : {selectDevice, displayType})
+                      if (HWND dialog = FindWindowA(nullptr, title.c_str())) EndDialog(dialog, IDCANCEL);
+                    PropSheet_PressButton(sheet, PSBTN_CANCEL);
+                  }});
   boxes = host::user::MessageBoxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, ModuleString(IDS_ASK_CHOOSE_MONITOR));

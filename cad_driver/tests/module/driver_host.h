@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../request_record_builder.h"
+
 namespace cad_module::testing {
 
 // Device record offsets the host and the driver share.
@@ -40,28 +42,7 @@ enum DeviceField : UINT {
   kDeviceBytes = 172,
 };
 
-// A request record: little-endian fields at byte offsets.
-struct Record {
-  std::vector<BYTE> bytes;
-  Record(WORD code, size_t size) : bytes(size, 0) { Word(0, code); }
-  Record& Word(size_t at, WORD value) {
-    bytes.at(at) = static_cast<BYTE>(value);
-    bytes.at(at + 1) = static_cast<BYTE>(value >> 8);
-    return *this;
-  }
-  Record& Long(size_t at, LONG value) {
-    Word(at, LOWORD(static_cast<DWORD>(value)));
-    return Word(at + 2, HIWORD(static_cast<DWORD>(value)));
-  }
-  Record& Text(size_t at, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) bytes.at(at + i) = static_cast<BYTE>(text[i]);
-    return *this;
-  }
-  WORD WordAt(size_t at) const { return static_cast<WORD>(bytes.at(at) | bytes.at(at + 1) << 8); }
-  SHORT ShortAt(size_t at) const { return static_cast<SHORT>(WordAt(at)); }
-  DWORD LongAt(size_t at) const { return WordAt(at) | static_cast<DWORD>(WordAt(at + 2)) << 16; }
-  WORD status() const { return WordAt(2); }
-};
+using cad_testing::Record;
 
 // Requests as the host sends them.
 Record DefineViewport(WORD number, LONG x0, LONG y0, LONG x1, LONG y1);  // 102: device pixels, y upwards

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "../request_record_builder.h"
+
 #include "driver_context.h"
 #include "gdi_drawing.h"
 #include "hardware_fixture.h"
@@ -13,23 +15,7 @@
 
 namespace cad_viewports::testing {
 
-// A request record: little-endian fields at byte offsets.
-struct Record {
-  std::vector<BYTE> bytes;
-  Record(WORD code, size_t size) : bytes(size, 0) { Word(0, code); }
-  Record& Word(size_t at, WORD value) {
-    bytes.at(at) = static_cast<BYTE>(value);
-    bytes.at(at + 1) = static_cast<BYTE>(value >> 8);
-    return *this;
-  }
-  Record& Long(size_t at, LONG value) {
-    Word(at, LOWORD(static_cast<DWORD>(value)));
-    return Word(at + 2, HIWORD(static_cast<DWORD>(value)));
-  }
-  WORD WordAt(size_t at) const { return static_cast<WORD>(bytes.at(at) | bytes.at(at + 1) << 8); }
-  BYTE* data() { return bytes.data(); }
-  UINT size() const { return static_cast<UINT>(bytes.size()); }
-};
+using cad_testing::Record;
 
 // Requests 38/102, 40/103 and 39 as the host sends them.
 Record DefineRecord(WORD number, LONG x0, LONG y0, LONG x1, LONG y1, LONG extentX, LONG extentY, BOOL wide);

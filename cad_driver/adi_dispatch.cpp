@@ -789,7 +789,9 @@ void CadDriverAttach(HINSTANCE module) {
 }
 
 void CadDriverDetach(void) {
-  // Unloaded without clsapp_dsacad: neither the SpyGlass nor the hook may call into the freed code.
+  // Unloaded without clsapp_dsacad: neither the SpyGlass nor the hook may call into the freed code. The host's
+  // device record may already be gone with its process, so the SpyGlass no longer reads it.
+  CadBindSpyGlass(nullptr);
   if (CadSpyGlassWindow()) CadCloseSpyGlass();
   CadRemoveHostWindow();
   CadBindModule(nullptr);

@@ -258,11 +258,7 @@ void ClearScreen(const RECT& whole) {
 }
 
 int DrawAndReplay(long vectors, const std::string& screenshot) {
-  hwpl16::Control* control = nullptr;
-  if (HMODULE hwpl16 = LoadLibraryA("hwpl16.DLL"))
-    if (auto get = reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
-            reinterpret_cast<void (*)()>(GetProcAddress(hwpl16, "Hwpl16Control"))))
-      control = get();
+  hwpl16::Control* control = hwpl16::LoadControl();
   HMODULE hwpl32 = LoadLibraryA("hwpl32.DLL");
   if (!control || !hwpl32) {
     std::fprintf(stderr, "ovx: the acceleration library (hwpl32.DLL, hwpl16.DLL) is missing\n");

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,7 +220,7 @@ void Enter(const std::vector<Request>& requests) {
 // The driver's own path on a station: hwpl32 attached, the stand-in counting only, the acceleration path set
 // up with one viewport over the screen.
 struct HardwareBench {
-  HMODULE hwpl16 = nullptr;
+  HMODULE library16 = nullptr;
   HMODULE hwpl32 = nullptr;
   hwpl16::Control* control = nullptr;
   std::string root;
@@ -234,11 +235,7 @@ struct HardwareBench {
     if (!std::getenv("OVX_MODULE_DIR")) config.moduleDir = OVX_BENCH_MODULE_DIR;
     host::BootStation(config);
     WritePrivateProfileStringA("boot", "display.drv", "ovx8.drv", "system.ini");
-    hwpl16 = LoadLibraryA("hwpl16.DLL");
-    auto get = hwpl16 ? reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
-                            reinterpret_cast<void (*)()>(GetProcAddress(hwpl16, "Hwpl16Control")))
-                      : nullptr;
-    control = get ? get() : nullptr;
+    control = hwpl16::LoadControl(&library16);
     hwpl32 = LoadLibraryA("hwpl32.DLL");
     if (!control || !hwpl32) return false;
     control->Reset();
@@ -250,9 +247,9 @@ struct HardwareBench {
     CadHwRelease();
     if (hwpl32) FreeLibrary(hwpl32);
     if (control) control->Reset();
-    if (hwpl16) FreeLibrary(hwpl16);
+    if (library16) FreeLibrary(library16);
     if (host::IsStationBooted()) host::ShutdownStation();
-    if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
+    if (!root.empty()) std::filesystem::remove_all(root);
   }
 };
 

@@ -44,13 +44,7 @@ inline const std::vector<Step>& Sequence() {
 }
 
 // The adapter stand-in's control, from the loaded hwpl16.DLL; null when it is missing.
-inline hwpl16::Control* AdapterControl() {
-  HMODULE module = LoadLibraryA("hwpl16.DLL");
-  if (!module) return nullptr;
-  auto get = reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "Hwpl16Control")));
-  return get ? get() : nullptr;
-}
+inline hwpl16::Control* AdapterControl() { return hwpl16::LoadControl(); }
 
 // Measured without the SpyGlass: the driver's settings file in the current folder turns it off, so only the
 // host's views replay the lists.

@@ -13,7 +13,7 @@ import os
 import sys
 
 from bmp_file import cursor_file, icon_file
-from monitor_pictures import PALETTE, Canvas, BLACK, GREEN, GREY, NAVY, SILVER, TEAL, WHITE, YELLOW, BLUE, OLIVE
+from monitor_pictures import PALETTE, Canvas, icon_image, BLACK, GREEN, GREY, NAVY, SILVER, TEAL, WHITE, YELLOW, BLUE, OLIVE
 
 
 def cross_cursor():
@@ -79,15 +79,6 @@ def spy3d(c, size):
             c.dot(9 * u + step + w // 2, 9 * u + step - w // 2 + w % 2, BLACK)
 
 
-def icon(draw, size):
-    on_black, on_white = Canvas(size, size, BLACK), Canvas(size, size, WHITE)
-    draw(on_black, size)
-    draw(on_white, size)
-    opaque = [[on_black.rows[y][x] != BLACK or on_white.rows[y][x] != WHITE for x in range(size)]
-              for y in range(size)]
-    return on_white.rows, PALETTE, opaque
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "cad_driver", "resources")
@@ -96,7 +87,7 @@ def main():
         out.write(cross_cursor())
     for name, draw in (("orvane", orvane), ("ovx", ovx), ("spy3d", spy3d)):
         with open(os.path.join(folder, name + ".ico"), "wb") as out:
-            out.write(icon_file([icon(draw, 32), icon(draw, 16)]))
+            out.write(icon_file([icon_image(draw, 32), icon_image(draw, 16)]))
 
 
 if __name__ == "__main__":

@@ -290,16 +290,20 @@ def leave_customisation():
 
 # --- The icon ---
 
-def icon(size):
-    """The monitor drawn once on black and once on white: a pixel belongs to the picture when either drawing
-    changed it; the rest shows the desktop."""
-    box = (3, 3, 26, 27) if size == 32 else (1, 1, 14, 14)
+def icon_image(draw, size):
+    """An icon image of `draw(canvas, size)`, drawn once on black and once on white: a pixel belongs to the
+    picture when either drawing changed it; the rest shows the desktop."""
     on_black, on_white = Canvas(size, size, BLACK), Canvas(size, size, WHITE)
-    monitor(on_black, *box)
-    monitor(on_white, *box)
+    draw(on_black, size)
+    draw(on_white, size)
     opaque = [[on_black.rows[y][x] != BLACK or on_white.rows[y][x] != WHITE for x in range(size)]
               for y in range(size)]
     return on_white.rows, PALETTE, opaque
+
+
+def icon(size):
+    box = (3, 3, 26, 27) if size == 32 else (1, 1, 14, 14)
+    return icon_image(lambda c, _: monitor(c, *box), size)
 
 
 def write_bitmap(folder, name, canvas):

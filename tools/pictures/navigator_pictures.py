@@ -13,7 +13,7 @@ import os
 import sys
 
 from bmp_file import bitmap_file, icon_file
-from monitor_pictures import PALETTE, Canvas, BLACK, NAVY, TEAL, SILVER, GREY, RED, YELLOW, BLUE, CYAN, WHITE, \
+from monitor_pictures import PALETTE, Canvas, icon_image, BLACK, NAVY, TEAL, SILVER, GREY, RED, YELLOW, BLUE, CYAN, WHITE, \
     OLIVE
 
 ART = {"K": BLACK, "W": WHITE, "S": SILVER, "G": GREY, "C": CYAN, "B": NAVY, "b": BLUE, "Y": YELLOW, "O": OLIVE,
@@ -150,12 +150,7 @@ def desktop_picture(c, size):
 
 
 def icon(size):
-    on_black, on_white = Canvas(size, size, BLACK), Canvas(size, size, WHITE)
-    desktop_picture(on_black, size)
-    desktop_picture(on_white, size)
-    opaque = [[on_black.rows[y][x] != BLACK or on_white.rows[y][x] != WHITE for x in range(size)]
-              for y in range(size)]
-    return on_white.rows, PALETTE, opaque
+    return icon_image(desktop_picture, size)
 
 
 def main():

@@ -10,7 +10,7 @@ import os
 import sys
 
 from bmp_file import icon_file
-from monitor_pictures import PALETTE, Canvas, BLACK, TEAL, SILVER, GREY, WHITE, YELLOW, NAVY
+from monitor_pictures import PALETTE, Canvas, icon_image, BLACK, TEAL, SILVER, GREY, WHITE, YELLOW, NAVY
 
 
 def monitor_picture(c, size):
@@ -32,12 +32,7 @@ def monitor_picture(c, size):
 
 
 def icon(size):
-    on_black, on_white = Canvas(size, size, BLACK), Canvas(size, size, WHITE)
-    monitor_picture(on_black, size)
-    monitor_picture(on_white, size)
-    opaque = [[on_black.rows[y][x] != BLACK or on_white.rows[y][x] != WHITE for x in range(size)]
-              for y in range(size)]
-    return on_white.rows, PALETTE, opaque
+    return icon_image(monitor_picture, size)
 
 
 def main():

@@ -7,12 +7,8 @@ namespace cad_hw::testing {
 void HardwareTest::SetUp() {
   StationTest::SetUp();
   SetDisplayDriver("ovx8.drv");
-  hwpl16_ = LoadLibraryA("hwpl16.DLL");
-  ASSERT_NE(hwpl16_, nullptr);
-  auto control = reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
-      reinterpret_cast<void (*)()>(GetProcAddress(hwpl16_, "Hwpl16Control")));
-  ASSERT_NE(control, nullptr);
-  control_ = control();
+  control_ = hwpl16::LoadControl(&hwpl16_);
+  ASSERT_NE(control_, nullptr);
   control_->Reset();
   // The driver is linked against hwpl32 by name; loading it attaches it as
   // the host loading the driver would.

@@ -75,12 +75,8 @@ void DriverHost::SetUp() {
   });
   WriteStationFile("C:\\WINDOWS\\SYSTEM.INI",
                    "[boot]\r\nshell=Explorer.exe\r\ndisplay.drv=ovx8.drv\r\n\r\n[drivers]\r\n");
-  hwpl16_ = LoadLibraryA("hwpl16.DLL");
-  ASSERT_NE(hwpl16_, nullptr);
-  auto control = reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
-      reinterpret_cast<void (*)()>(GetProcAddress(hwpl16_, "Hwpl16Control")));
-  ASSERT_NE(control, nullptr);
-  control_ = control();
+  control_ = hwpl16::LoadControl(&hwpl16_);
+  ASSERT_NE(control_, nullptr);
   control_->Reset();
 
   driver_ = LoadLibraryA("DSORV32A.DLL");

@@ -3,8 +3,7 @@
 //
 // The library is reached through the universal thunk (UTInit, UTProc) and
 // implements the function numbers of hwpl_blocks.h. Get its control with
-//   auto control = reinterpret_cast<hwpl16::Control*(WINAPI*)()>(
-//       GetProcAddress(LoadLibraryA("hwpl16.DLL"), "Hwpl16Control"))();
+// hwpl16::LoadControl().
 #pragma once
 
 #include <windows.h>
@@ -113,3 +112,17 @@ class Control {
 }  // namespace hwpl16
 
 extern "C" hwpl16::Control* WINAPI Hwpl16Control(void);
+
+namespace hwpl16 {
+
+// Loads hwpl16.DLL (one more reference for the caller's process; its handle in `module` when asked) and returns
+// its control; null when the library or its control export is missing.
+inline Control* LoadControl(HMODULE* module = nullptr) {
+  HMODULE library = LoadLibraryA("hwpl16.DLL");
+  if (module) *module = library;
+  if (!library) return nullptr;
+  auto get = reinterpret_cast<Control*(WINAPI*)()>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Hwpl16Control")));
+  return get ? get() : nullptr;
+}
+
+}  // namespace hwpl16

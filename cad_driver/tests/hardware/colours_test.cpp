@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hardware_fixture.h"
+#include "../test_palette.h"
 
 namespace cad_hw::testing {
 namespace {
@@ -26,12 +27,8 @@ class ColourTest : public HardwareTest {
   }
   // A device palette with the given entries first, black after.
   void BuildMap(const std::vector<PALETTEENTRY>& entries) {
-    auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    for (size_t i = 0; i < entries.size(); ++i) lp->palPalEntry[i] = entries[i];
-    palette_ = CreatePalette(lp);
-    std::free(lp);
+    palette_ = cad_testing::CreateTestPalette(
+        [&](int i) { return static_cast<size_t>(i) < entries.size() ? entries[i] : PALETTEENTRY{0, 0, 0, 0}; });
     ASSERT_TRUE(CadBuildColourMap(screen_, palette_));
   }
   UINT FirstSystemIndexOf(BYTE r, BYTE g, BYTE b) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "hardware_fixture.h"
+#include "../test_palette.h"
 
 namespace cad_hw::testing {
 namespace {
@@ -18,13 +19,7 @@ class DrawingTest : public HardwareTest {
     HardwareTest::SetUp();
     StartAndSetUp(TRUE);
     screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    lp->palPalEntry[1] = {255, 0, 0, 0};
-    lp->palPalEntry[2] = {0, 0, 255, 0};
-    HPALETTE palette = CreatePalette(lp);
-    std::free(lp);
+    HPALETTE palette = cad_testing::CreateTestPalette({{1, RGB(255, 0, 0)}, {2, RGB(0, 0, 255)}});
     CadBuildColourMap(screen_, palette);
     DeleteObject(palette);
     height_ = CadHwGetDescription()->screenHeight;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hardware_fixture.h"
+#include "../test_palette.h"
 
 namespace cad_hw::testing {
 namespace {
@@ -19,12 +20,7 @@ class PacketTest : public HardwareTest {
   void StartInTrueColour() {
     control_->settings().screenFlags = hwpl::kScreenSmoothAllowed;
     StartAndSetUp();
-    LOGPALETTE* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    lp->palPalEntry[5] = {255, 0, 51, 0};
-    HPALETTE palette = CreatePalette(lp);
-    std::free(lp);
+    HPALETTE palette = cad_testing::CreateTestPalette({{5, RGB(255, 0, 51)}});
     CadBuildColourMap(nullptr, palette);
     DeleteObject(palette);
   }

@@ -10,6 +10,7 @@
 #include "list_requests.h"
 #include "list_sink.h"
 #include "recording_sink.h"
+#include "../test_palette.h"
 
 namespace cad_hw::testing {
 namespace {
@@ -34,13 +35,9 @@ class ListSinkTest : public HardwareTest {
     HardwareTest::SetUp();
     StartAndSetUp(TRUE);
     screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    for (int i = 0; i < 8; ++i)
-      lp->palPalEntry[i] = {GetRValue(kColours[i]), GetGValue(kColours[i]), GetBValue(kColours[i]), 0};
-    HPALETTE palette = CreatePalette(lp);
-    std::free(lp);
+    std::map<int, COLORREF> colours;
+    for (int i = 0; i < 8; ++i) colours[i] = kColours[i];
+    HPALETTE palette = cad_testing::CreateTestPalette(colours);
     CadBuildColourMap(screen_, palette);
     DeleteObject(palette);
     width_ = CadHwGetDescription()->screenWidth;

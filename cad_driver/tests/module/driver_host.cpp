@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include "../test_palette.h"
 
 namespace cad_module::testing {
 
@@ -103,15 +104,10 @@ void DriverHost::SetUp() {
   ASSERT_NE(window_, nullptr);
   dc_ = GetDC(window_);
 
-  auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) {
+  palette_ = cad_testing::CreateTestPalette([](int i) {
     COLORREF c = PaletteColour(i);
-    lp->palPalEntry[i] = {GetRValue(c), GetGValue(c), GetBValue(c), 0};
-  }
-  palette_ = CreatePalette(lp);
-  std::free(lp);
+    return PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+  });
   SelectPalette(dc_, palette_, FALSE);
   RealizePalette(dc_);
   background_ = CreateSolidBrush(RGB(255, 255, 255));

@@ -17,6 +17,7 @@
 #include "message_text.h"
 #include "settings.h"
 #include "viewport_fixture.h"
+#include "../test_palette.h"
 
 namespace cad_viewports::testing {
 namespace {
@@ -53,13 +54,7 @@ class SpyGlassTest : public ViewportTest {
     g_cadSettings = DefaultCadSettings(FALSE);
     OpenCadResources();
     screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    lp->palPalEntry[1] = {255, 0, 0, 0};
-    lp->palPalEntry[5] = {0, 0, 255, 0};
-    HPALETTE palette = CreatePalette(lp);
-    std::free(lp);
+    HPALETTE palette = cad_testing::CreateTestPalette({{1, RGB(255, 0, 0)}, {5, RGB(0, 0, 255)}});
     CadBuildColourMap(screen_, palette);
     DeleteObject(palette);
     CadSetXorColour(screen_, kXor);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "viewport_fixture.h"
+#include "../test_palette.h"
 
 namespace cad_viewports::testing {
 namespace {
@@ -12,12 +13,7 @@ class CaptureTest : public ViewportTest {
   void SetUp() override {
     ViewportTest::SetUp();
     screen_ = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    lp->palPalEntry[1] = {255, 0, 0, 0};
-    HPALETTE palette = CreatePalette(lp);
-    std::free(lp);
+    HPALETTE palette = cad_testing::CreateTestPalette({{1, RGB(255, 0, 0)}});
     CadBuildColourMap(screen_, palette);
     DeleteObject(palette);
   }

@@ -1,6 +1,7 @@
 #include "viewport_fixture.h"
 
 #include <cstdlib>
+#include "../test_palette.h"
 
 namespace cad_viewports::testing {
 
@@ -91,14 +92,11 @@ HWND ViewportTest::Cover(const RECT& screen) {
 }
 
 void ViewportTest::UsePalette() {
-  auto* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY)));
-  lp->palVersion = 0x300;
-  lp->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 0, 0};
-  lp->palPalEntry[1] = {255, 0, 0, 0};
-  lp->palPalEntry[2] = {0, 0, 255, 0};
-  palette_ = CreatePalette(lp);
-  std::free(lp);
+  palette_ = cad_testing::CreateTestPalette([](int i) {
+    if (i == 1) return PALETTEENTRY{255, 0, 0, 0};
+    if (i == 2) return PALETTEENTRY{0, 0, 255, 0};
+    return PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 0, 0};
+  });
   SelectPalette(dc_, palette_, FALSE);
   RealizePalette(dc_);
   CadSetDeviceDword(device_.data(), CAD_DEV_PALETTE, static_cast<DWORD>(reinterpret_cast<UINT_PTR>(palette_)));

@@ -209,4 +209,19 @@ class MonitorPageInControlPanel : public host::testing::StationTest {
   monitor_db::MonitorManufacturer* database_ = nullptr;
 };
 
+// Runs the control panel on a script whose steps the test queues itself (menus need their own kind of step);
+// every step is used by the time the panel ends.
+inline void RunScript(const std::function<void()>& queueSteps) {
+  queueSteps();
+  DWORD process = host::StartProgram("control.exe desk.cpl");
+  ASSERT_NE(process, 0u);
+  EXPECT_NE(host::WaitForProgram(process, 60000), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(host::user::PendingScriptSteps(), 0u);
+}
+
+// A scripted step given the control panel's sheet.
+inline void ScriptStep(const std::string& name, const std::function<void(HWND sheet)>& step) {
+  host::user::Script(name, [step] { step(FindWindowA(nullptr, kSheetTitle)); });
+}
+
 }  // namespace ovxmon::testing

@@ -24,17 +24,6 @@ constexpr char kSaveTitle[] = "Save User-Defined Model";
 constexpr char kConfirmTitle[] = "Monitor Settings";
 constexpr UINT kApplyButton = 0x3021;
 
-void RunScript(const std::function<void()>& queueSteps) {
-  queueSteps();
-  DWORD process = host::StartProgram("control.exe desk.cpl");
-  ASSERT_NE(process, 0u);
-  EXPECT_NE(host::WaitForProgram(process, 60000), static_cast<DWORD>(STILL_ACTIVE));
-  EXPECT_EQ(host::user::PendingScriptSteps(), 0u);
-}
-
-void Step(const std::string& name, const std::function<void(HWND sheet)>& step) {
-  host::user::Script(name, [step] { step(FindWindowA(nullptr, kSheetTitle)); });
-}
 
 HWND Page(HWND sheet) { return CurrentPage(sheet); }
 
@@ -201,13 +190,13 @@ class CustomisationMode : public MonitorPageInControlPanel {
 
   // Steps: the tab, then the customisation of a model clicked in the tree (by default the applied one).
   static void OpenCustomisation(const std::string& model = "Pro 17") {
-    Step("tab", ClickMonitorTab);
-    Step("choose " + model, [model](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), model)); });
-    Step("customise", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
+    ScriptStep("tab", ClickMonitorTab);
+    ScriptStep("choose " + model, [model](HWND sheet) { ClickItem(PageTree(sheet), FindModelItem(PageTree(sheet), model)); });
+    ScriptStep("customise", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
   }
 
   static void SelectCustomItem(const std::vector<std::string>& labels) {
-    Step("select " + labels.back(), [labels](HWND sheet) {
+    ScriptStep("select " + labels.back(), [labels](HWND sheet) {
       HWND tree = PageTree(sheet);
       HTREEITEM item = CustomItem(tree, labels);
       ASSERT_NE(item, nullptr) << labels.back();
@@ -216,7 +205,7 @@ class CustomisationMode : public MonitorPageInControlPanel {
   }
 
   static void ChooseFromContextMenu(const std::vector<std::string>& labels, UINT command) {
-    Step("context menu on " + labels.back(), [labels](HWND sheet) {
+    ScriptStep("context menu on " + labels.back(), [labels](HWND sheet) {
       HWND tree = PageTree(sheet);
       HTREEITEM item = CustomItem(tree, labels);
       ASSERT_NE(item, nullptr) << labels.back();
@@ -237,7 +226,7 @@ class CustomisationMode : public MonitorPageInControlPanel {
   }
 
   static void Close() {
-    Step("close", [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); });
+    ScriptStep("close", [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); });
   }
 
   std::string ModuleText(UINT id) { return ModuleString(id); }
@@ -252,7 +241,7 @@ TEST_F(CustomisationMode, ShowsTheModelsTimingsByResolutionAndOffersTheMenusEntr
   std::string refresh;
   RunScript([&] {
     OpenCustomisation();
-    Step("look", [&](HWND sheet) {
+    ScriptStep("look", [&](HWND sheet) {
       HWND page = Page(sheet), tree = PageTree(sheet);
       root = ItemText(tree, TreeView_GetRoot(tree));
       shape = TreeShape(tree, TreeView_GetRoot(tree));
@@ -261,14 +250,14 @@ TEST_F(CustomisationMode, ShowsTheModelsTimingsByResolutionAndOffersTheMenusEntr
       saveEnabledAtStart = Enabled(page, IDC_SAVE_MODEL);
     });
     SelectCustomItem({"800x600"});
-    Step("rates", [&](HWND sheet) {
+    ScriptStep("rates", [&](HWND sheet) {
       testEnabled = Enabled(Page(sheet), IDC_TEST_TIMING);
       refresh = TextOf(GetDlgItem(Page(sheet), IDC_TIMING_REFRESH));
     });
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
     ChooseFromContextMenu({"1024x768"}, ID_SPLIT_DEPTH);
     ChooseFromContextMenu({"1024x768", ModuleText(IDS_DEPTH_16)}, ID_SPLIT_ZOOM);
-    Step("split", [&](HWND sheet) { afterSplit = TreeShape(PageTree(sheet), TreeView_GetRoot(PageTree(sheet))); });
+    ScriptStep("split", [&](HWND sheet) { afterSplit = TreeShape(PageTree(sheet), TreeView_GetRoot(PageTree(sheet))); });
     Close();
   });
   EXPECT_EQ(root, "Acme Pro 17");
@@ -304,9 +293,9 @@ TEST_F(CustomisationMode, ATimingTheDriverRefusesCannotBeTested) {
     OpenCustomisation();
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
     SelectCustomItem({"800x600", ModuleText(IDS_ZOOM_1)});
-    Step("zoom 1", [&](HWND sheet) { otherEnabled = Enabled(Page(sheet), IDC_TEST_TIMING); });
+    ScriptStep("zoom 1", [&](HWND sheet) { otherEnabled = Enabled(Page(sheet), IDC_TEST_TIMING); });
     SelectCustomItem({"800x600", ModuleText(IDS_ZOOM_2)});
-    Step("zoom 2", [&](HWND sheet) { refusedEnabled = Enabled(Page(sheet), IDC_TEST_TIMING); });
+    ScriptStep("zoom 2", [&](HWND sheet) { refusedEnabled = Enabled(Page(sheet), IDC_TEST_TIMING); });
     Close();
   });
   EXPECT_TRUE(otherEnabled);
@@ -341,7 +330,7 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
     OpenCustomisation();
     if (c.depthItem) ChooseFromContextMenu({c.item}, ID_SPLIT_DEPTH);
     SelectCustomItem(item);
-    Step("test", [&](HWND sheet) {
+    ScriptStep("test", [&](HWND sheet) {
       ASSERT_TRUE(Enabled(Page(sheet), IDC_TEST_TIMING));
       savedBefore = Enabled(Page(sheet), IDC_SAVE_MODEL);
       resolutionBefore = DisplayResolution();
@@ -356,7 +345,7 @@ TEST_P(ModeTest, PutsTheDisplayBackAsItWas) {
       patternDuring = host::ovxctrl::TestPatternShown();
       Command(panel, IDOK);
     });
-    Step("after", [&](HWND sheet) {
+    ScriptStep("after", [&](HWND sheet) {
       after = Record();
       EXPECT_EQ(Enabled(Page(sheet), IDC_SAVE_MODEL), savedBefore) << "nothing adjusted, nothing to save";
     });
@@ -418,14 +407,14 @@ TEST_F(CustomisationMode, AnAdjustedTimingIsAChangeToSave) {
   RunScript([&] {
     OpenCustomisation();
     SelectCustomItem({"800x600"});
-    Step("test", [](HWND sheet) { Command(Page(sheet), IDC_TEST_TIMING); });
+    ScriptStep("test", [](HWND sheet) { Command(Page(sheet), IDC_TEST_TIMING); });
     host::user::Script("panel", [] {
       HWND panel = FindWindowA("#32770", kPanelTitle);
       ASSERT_NE(panel, nullptr);
       SendMessageA(panel, WM_COMMAND, MAKEWPARAM(IDC_ADJUST_MOVE_UP, BN_CLICKED), 0);
       Command(panel, IDOK);
     });
-    Step("after", [&](HWND sheet) {
+    ScriptStep("after", [&](HWND sheet) {
       saveEnabled = Enabled(Page(sheet), IDC_SAVE_MODEL);
       Command(Page(sheet), IDC_LEAVE_CUSTOMISATION);
     });
@@ -449,7 +438,7 @@ TEST_F(CustomisationMode, Test1600x1200OnBoard51AGoesThroughTheModeFileAndPutsIt
   RunScript([&] {
     OpenCustomisation("Ultra 21");
     SelectCustomItem({"1600x1200"});
-    Step("test", [&](HWND sheet) {
+    ScriptStep("test", [&](HWND sheet) {
       before = Record();
       Command(Page(sheet), IDC_TEST_TIMING);
     });
@@ -459,7 +448,7 @@ TEST_F(CustomisationMode, Test1600x1200OnBoard51AGoesThroughTheModeFileAndPutsIt
       fileDuring = ReadStationFile(kModeFile);
       Command(FindWindowA("#32770", kPanelTitle), IDOK);
     });
-    Step("after", [&](HWND) { after = Record(); });
+    ScriptStep("after", [&](HWND) { after = Record(); });
     Close();
   });
   EXPECT_EQ(during.state.displayWidth, 1600);
@@ -480,13 +469,13 @@ TEST_F(CustomisationMode, ABackupThatCannotGoBackIsKeptAndReported) {
   RunScript([&] {
     OpenCustomisation("Ultra 21");
     SelectCustomItem({"1600x1200"});
-    Step("test", [](HWND sheet) { Command(Page(sheet), IDC_TEST_TIMING); });
+    ScriptStep("test", [](HWND sheet) { Command(Page(sheet), IDC_TEST_TIMING); });
     host::user::Script("panel", [] {
       ASSERT_TRUE(SetFileAttributesA(kModeFile, FILE_ATTRIBUTE_READONLY));
       Command(FindWindowA("#32770", kPanelTitle), IDOK);
     });
     host::user::ScriptAnswerMessageBox(IDOK);
-    Step("after", [&](HWND) { sourceAfter = host::adapter::CurrentState().timingSource; });
+    ScriptStep("after", [&](HWND) { sourceAfter = host::adapter::CurrentState().timingSource; });
     Close();
   });
   auto boxes = host::user::MessageBoxes();
@@ -512,7 +501,7 @@ TEST_F(CustomisationMode, AModeFileThatCannotBeWrittenUndoesThePreparation) {
   RunScript([&] {
     OpenCustomisation("Ultra 21");
     SelectCustomItem({"1600x1200"});
-    Step("test", [&](HWND sheet) {
+    ScriptStep("test", [&](HWND sheet) {
       // OVX.INF turns into a folder: it can be neither copied nor replaced.
       ASSERT_TRUE(DeleteFileA(kModeFile));
       ASSERT_TRUE(CreateDirectoryA(kModeFile, nullptr));
@@ -520,7 +509,7 @@ TEST_F(CustomisationMode, AModeFileThatCannotBeWrittenUndoesThePreparation) {
       Command(Page(sheet), IDC_TEST_TIMING);
     });
     host::user::ScriptAnswerMessageBox(IDOK);
-    Step("after", [&](HWND) { after = Record(); });
+    ScriptStep("after", [&](HWND) { after = Record(); });
     Close();
   });
   ExpectSameDisplay(before, after);
@@ -545,7 +534,7 @@ TEST_F(CustomisationMode, ASplitModelIsSavedToTheTextAndTheCache) {
   RunScript([&] {
     OpenCustomisation();
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_DEPTH);
-    Step("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    ScriptStep("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
     host::user::Script("proposal", [&] {
       HWND dialog = FindWindowA("#32770", kSaveTitle);
       ASSERT_NE(dialog, nullptr);
@@ -555,7 +544,7 @@ TEST_F(CustomisationMode, ASplitModelIsSavedToTheTextAndTheCache) {
       SetDlgItemTextA(dialog, IDC_MODEL_NAME, "Pro 17 Split");
       Command(dialog, IDC_SAVE_NAME);
     });
-    Step("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
+    ScriptStep("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
     Close();
   });
   EXPECT_EQ(saveBoxTitle, "Acme Pro 17") << "string 39 with maker and model";
@@ -604,7 +593,7 @@ TEST_F(CustomisationMode, TheSaveDialogRefusesNamesAndProposesAgain) {
   const std::string tooLong(49, 'x');
   RunScript([&] {
     OpenCustomisation(kLong);
-    Step("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    ScriptStep("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
     inDialog("too long", [&](HWND dialog) {
       proposal = text(dialog);
       SetDlgItemTextA(dialog, IDC_MODEL_NAME, tooLong.c_str());
@@ -622,7 +611,7 @@ TEST_F(CustomisationMode, TheSaveDialogRefusesNamesAndProposesAgain) {
       SetDlgItemTextA(dialog, IDC_MODEL_NAME, "Taken");
       Command(dialog, IDC_SAVE_NAME);
     });
-    Step("save again", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    ScriptStep("save again", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
     inDialog("same name", [](HWND dialog) { Command(dialog, IDC_SAVE_NAME); });
     host::user::ScriptAnswerMessageBox(IDNO);
     inDialog("cancel", [&](HWND dialog) {
@@ -651,16 +640,16 @@ TEST_F(CustomisationMode, SavingOverTheCustomisedUserModelKeepsTheModeOnTheSaved
   std::string selected, proposal;
   RunScript([&] {
     OpenCustomisation();
-    Step("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    ScriptStep("save", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
     SaveAs("Mine");
-    Step("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
-    Step("customise the saved one", [](HWND sheet) {
+    ScriptStep("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
+    ScriptStep("customise the saved one", [](HWND sheet) {
       HWND tree = PageTree(sheet);
       ClickItem(tree, FindModelItem(tree, "Mine"));
     });
-    Step("customise", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
+    ScriptStep("customise", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
-    Step("save again", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
+    ScriptStep("save again", [](HWND sheet) { Command(Page(sheet), IDC_SAVE_MODEL); });
     host::user::Script("proposal", [&] {
       HWND dialog = FindWindowA("#32770", kSaveTitle);
       ASSERT_NE(dialog, nullptr);
@@ -670,10 +659,10 @@ TEST_F(CustomisationMode, SavingOverTheCustomisedUserModelKeepsTheModeOnTheSaved
       Command(dialog, IDC_SAVE_NAME);
     });
     host::user::ScriptAnswerMessageBox(IDYES);  // replace "Mine"
-    Step("leave again", [&](HWND sheet) {
+    ScriptStep("leave again", [&](HWND sheet) {
       Command(Page(sheet), IDC_LEAVE_CUSTOMISATION);
     });
-    Step("selected", [&](HWND sheet) {
+    ScriptStep("selected", [&](HWND sheet) {
       selected = ItemText(PageTree(sheet), TreeView_GetSelection(PageTree(sheet)));
     });
     Close();
@@ -696,7 +685,7 @@ TEST_F(CustomisationMode, ApplyFromTheModeAppliesTheModelSavedOnTheWayOut) {
     OpenCustomisation();
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
     ChooseFromContextMenu({"800x600"}, ID_MERGE_ZOOM);  // a merge is a change
-    Step("apply", [](HWND sheet) {
+    ScriptStep("apply", [](HWND sheet) {
       PropSheet_Changed(sheet, Page(sheet));  // as an earlier change on the sheet left it
       ClickControl(GetDlgItem(sheet, kApplyButton));
     });
@@ -725,15 +714,15 @@ TEST_F(CustomisationMode, ASaveOfAnEarlierCustomisationDoesNotLetALaterApplyGoOn
     OpenCustomisation();
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
     ChooseFromContextMenu({"800x600"}, ID_MERGE_ZOOM);
-    Step("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
+    ScriptStep("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
     host::user::ScriptAnswerMessageBox(IDYES);
     SaveAs("Pro 17 Saved");
-    Step("customise again", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
-    Step("apply", [&](HWND sheet) {
+    ScriptStep("customise again", [](HWND sheet) { Command(Page(sheet), IDC_CUSTOMISE); });
+    ScriptStep("apply", [&](HWND sheet) {
       PropSheet_Changed(sheet, Page(sheet));
       ClickControl(GetDlgItem(sheet, kApplyButton));
     });
-    Step("after", [&](HWND) { confirmation = FindWindowA("#32770", kConfirmTitle) != nullptr; });
+    ScriptStep("after", [&](HWND) { confirmation = FindWindowA("#32770", kConfirmTitle) != nullptr; });
     Close();
   });
   EXPECT_FALSE(confirmation);
@@ -749,7 +738,7 @@ TEST_F(CustomisationMode, AModelTheTextCannotTakeIsReportedAndTheCacheStays) {
   bool dialogStayed = false;
   RunScript([&] {
     OpenCustomisation();
-    Step("protect", [](HWND sheet) {
+    ScriptStep("protect", [](HWND sheet) {
       ASSERT_TRUE(SetFileAttributesA("C:\\MON\\OVX.MON", FILE_ATTRIBUTE_READONLY));
       Command(Page(sheet), IDC_SAVE_MODEL);
     });
@@ -760,7 +749,7 @@ TEST_F(CustomisationMode, AModelTheTextCannotTakeIsReportedAndTheCacheStays) {
       dialogStayed = dialog != nullptr;
       if (dialog) Command(dialog, IDCANCEL);
     });
-    Step("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
+    ScriptStep("leave", [](HWND sheet) { Command(Page(sheet), IDC_LEAVE_CUSTOMISATION); });
     Close();
   });
   EXPECT_TRUE(dialogStayed);
@@ -777,11 +766,11 @@ TEST_F(CustomisationMode, ApplyFromTheModeWithoutASaveStops) {
   RunScript([&] {
     OpenCustomisation();
     ChooseFromContextMenu({"800x600"}, ID_SPLIT_ZOOM);
-    Step("apply", [](HWND sheet) {
+    ScriptStep("apply", [](HWND sheet) {
       PropSheet_Changed(sheet, Page(sheet));  // as an earlier change on the sheet left it
       ClickControl(GetDlgItem(sheet, kApplyButton));
     });
-    Step("after", [&](HWND sheet) {
+    ScriptStep("after", [&](HWND sheet) {
       customising = Visible(Page(sheet), IDC_LEAVE_CUSTOMISATION);
     });
     Close();

@@ -258,18 +258,6 @@ namespace {
 
 using namespace ovxmon::testing;
 
-// Runs the control panel on a script whose steps the test writes itself (menus need their own kind of step).
-void RunScript(const std::function<void()>& queueSteps) {
-  queueSteps();
-  DWORD process = host::StartProgram("control.exe desk.cpl");
-  ASSERT_NE(process, 0u);
-  EXPECT_NE(host::WaitForProgram(process, 60000), static_cast<DWORD>(STILL_ACTIVE));
-  EXPECT_EQ(host::user::PendingScriptSteps(), 0u);
-}
-
-void Step(const std::string& name, const std::function<void(HWND sheet)>& step) {
-  host::user::Script(name, [step] { step(FindWindowA(nullptr, kSheetTitle)); });
-}
 
 TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel) {
   InstallShippedDatabase();
@@ -277,8 +265,8 @@ TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel
   monitor_db::MonitorModel* chosen = database_->next->models;
   std::string selected;
   RunScript([&] {
-    Step("tab", ClickMonitorTab);
-    Step("context menu", [&](HWND sheet) {
+    ScriptStep("tab", ClickMonitorTab);
+    ScriptStep("context menu", [&](HWND sheet) {
       HWND tree = PageTree(sheet);
       HTREEITEM item = FindModelItem(tree, chosen->name);
       TreeView_EnsureVisible(tree, item);
@@ -291,7 +279,7 @@ TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel
       PostMessageA(CurrentPage(sheet), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(at.x, at.y));
     });
     host::user::ScriptChooseMenuItem(ID_CUSTOMISE_MODEL);
-    Step("close", [&](HWND sheet) {
+    ScriptStep("close", [&](HWND sheet) {
       selected = ItemText(PageTree(sheet), TreeView_GetRoot(PageTree(sheet)));
       PropSheet_PressButton(sheet, PSBTN_CANCEL);
     });
@@ -308,10 +296,10 @@ TEST_F(MonitorPageInControlPanel, TheTreesContextMenuOffersCustomisationOfAModel
 
 TEST_F(MonitorPageInControlPanel, F1OnAControlAsksForItsHelpPopup) {
   RunScript([&] {
-    Step("tab", ClickMonitorTab);
-    Step("focus", [](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_WINDOWS_MONITOR)); });
+    ScriptStep("tab", ClickMonitorTab);
+    ScriptStep("focus", [](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_WINDOWS_MONITOR)); });
     host::user::ScriptKey(VK_F1);
-    Step("close", [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); });
+    ScriptStep("close", [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); });
   });
   auto help = host::user::HelpRequests();
   ASSERT_EQ(help.size(), 1u);

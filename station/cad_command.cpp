@@ -327,9 +327,9 @@ int CadCommand(int argc, char** argv) {
     std::fprintf(stderr, "ovx cad: no drawing %s\n", run.drawing.c_str());
     return 1;
   }
-  // Until the driver is built there is nothing to draw with: say so instead of starting a host that fails.
+  // Without the driver there is nothing to draw with: say so instead of starting a host that fails.
   if (!fs::exists(fs::path(ModuleFolder()) / run.driver)) {
-    std::fprintf(stderr, "ovx cad: the CAD display-list driver %s is missing (not in %s); it is not built yet\n",
+    std::fprintf(stderr, "ovx cad: the CAD display-list driver %s is missing (not in %s)\n",
                  run.driver.c_str(), ModuleFolder().c_str());
     return 1;
   }
